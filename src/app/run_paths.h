@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tomil {
+
+// How a platform writes paths: POSIX splits folders at "/" only; Windows at "\" and after a
+// drive's ":", while "/" does not split.
+enum class PathStyle { Posix, Windows };
+
+#ifdef _WIN32
+inline constexpr PathStyle kNativePathStyle = PathStyle::Windows;
+#else
+inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
+#endif
+
+struct RunPaths {
+  std::string SourcePath;   // the base folder followed by the first argument
+  std::string SummaryPath;  // the source's folder, then "temp", then the source's file name
+  std::string OutputDir;    // the summary's folder, ending with a delimiter
+};
+
+// Everything up to and including the last delimiter; empty when there is none.
+std::string_view FolderPart(std::string_view path, PathStyle style);
+// Everything after the last delimiter.
+std::string_view FileNamePart(std::string_view path, PathStyle style);
+
+// Derives the run's paths from the program's own path and the first argument (empty when none was
+// given). The base folder is the parent of the program's folder, or the root when the program sits
+// in or just below it; the argument is appended to it as it is, absolute or not. Checks nothing: a
+// missing file or folder is the pass's to meet.
+RunPaths ResolveRunPaths(std::string_view programPath, std::string_view firstArgument,
+                         PathStyle style = kNativePathStyle);
+
+// The selection of placed persons is on exactly when the program got two arguments.
+bool SelectPlaced(std::size_t argumentCount);
+
+// The arguments as the program counts them on POSIX: argv after the program name, without empty
+// ones, as an empty quoted item is no item on Windows.
+std::vector<std::string> ProgramArguments(int argc, const char* const* argv);
+
+// Splits a Windows command line into its items, the program name first: runs of blanks and
+// control characters separate items, a double quote opens a stretch that runs to the next double
+// quote or the end (the quotes are dropped), and two double quotes at the start of an item are
+// skipped, so an empty quoted item is no item.
+std::vector<std::string> SplitWindowsCommandLine(std::string_view commandLine);
+
+// The running program's real path (/proc/self/exe on Linux), not the name it was started by. Throws
+// Error when the system cannot tell it.
+std::string ProgramPath();
+
+}  // namespace tomil
