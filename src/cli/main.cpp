@@ -1,0 +1,76 @@
+// tomilconv-cli: the converter for scripts. Converts one export and exits 0, or prints one error
+// message and exits 1; a usage error exits 2.
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "cli/cli_paths.h"
+#include "cli/terminal_progress.h"
+#include "convert/convert_tree.h"
+#include "support/errors.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+struct Options {
+  std::string source;
+  std::optional<std::string> output_dir;
+  bool placed = false;
+  bool quiet = false;
+};
+
+void DefineOptions(CLI::App& app, Options& options) {
+  app.add_option("SOURCE", options.source, "The exported family tree (XML)")->required();
+  app.add_flag("--placed", options.placed,
+               "Convert only the persons whose x1 is present and not 0");
+  app.add_option("--output-dir", options.output_dir,
+                 "Folder for the summary, person documents and pictures (default: the folder "
+                 "\"temp\" beside SOURCE, which must exist)");
+  app.add_flag("-q,--quiet", options.quiet, "Show no progress");
+  app.set_version_flag("--version", "tomilconv-cli " TOMIL_VERSION);
+}
+
+int Convert(const Options& options) {
+  const tomil::CliPaths paths = tomil::DeriveCliPaths(options.source, options.output_dir);
+  tomil::ConversionState state;
+  state.SourcePath = paths.SourcePath;
+  state.SummaryPath = paths.SummaryPath;
+  state.OutputDir = paths.OutputDir;
+  state.SelectPlaced = options.placed;
+  tomil::TerminalProgress progress(stderr, !options.quiet && ::isatty(STDERR_FILENO) != 0);
+  tomil::ConvertTree(state, progress);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app(
+      "Converts a family-tree export into a summary, one document per person and the "
+      "pictures it holds, all XML in windows-1251.",
+      "tomilconv-cli");
+  Options options;
+  DefineOptions(app, options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
+  } catch (const CLI::ParseError& error) {
+    app.exit(error);
+    return kUsageError;
+  }
+  try {
+    return Convert(options);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tomilconv-cli: error: %s\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "support/errors.h"
+
+namespace tomil {
+
+// A failure while one person was converted: the message names the source, the person's position
+// and, once it was read, the person's id before the reason.
+class ConversionError : public Error {
+ public:
+  ConversionError(const std::string& source, std::size_t position, std::string id, bool has_id,
+                  const std::string& reason);
+
+  std::size_t Position() const { return position_; }
+  const std::string& PersonId() const { return id_; }
+
+ private:
+  std::size_t position_;
+  std::string id_;
+};
+
+}  // namespace tomil

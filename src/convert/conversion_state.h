@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "convert/person_index.h"
+#include "convert/picture_log.h"
+#include "support/xml_document.h"
+#include "support/xml_node.h"
+
+namespace tomil {
+
+// Everything one conversion shares between its operations. A run owns one and hands it to
+// ConvertTree; the operations read and write it directly, as their descriptions say.
+struct ConversionState {
+  // The run's paths (set before the pass). OutputDir ends with a path delimiter.
+  std::string SourcePath;
+  std::string SummaryPath;
+  std::string OutputDir;
+  // Convert only the persons whose x1 is present and not 0.
+  bool SelectPlaced = false;
+
+  // The id text of the person at hand.
+  std::string PersonId;
+
+  // The source tree document and the summary being built.
+  XmlDocument XMLDoc1;
+  XmlDocument XMLDocOut;
+
+  XmlNode SourceCursor;   // source tomilrecord, then the source Pers
+  XmlNode SourcePerson;   // source tree, then the person at hand
+  XmlNode SourceChild;    // the person's child being dispatched
+  XmlNode SummaryCursor;  // summary tomilrecord, then summary Pers
+  XmlNode SummaryParent;  // where the copier appends summary copies
+  XmlNode SummaryNode;    // the copier's latest summary copy
+  XmlNode PersonRoot;     // the r element of the person document at hand
+  XmlNode PersonNode;     // the copier's latest person-document copy
+  XmlNode RelativeBlock;  // the parent or spouse block being filled
+  XmlNode ChildBlock;     // the child block being filled inside a spouse block
+
+  // Built once per run from the source's person list.
+  PersonIndex Persons;
+  // The pictures this run has written, so that an unchanged one is not written again.
+  PictureLog Pictures;
+};
+
+}  // namespace tomil

@@ -1,0 +1,181 @@
+#include "convert/convert_tree.h"
+
+#include "convert/conversion_error.h"
+#include "convert/person_content.h"
+#include "support/errors.h"
+#include "support/xml_node_list.h"
+
+namespace tomil {
+namespace {
+
+constexpr std::string_view kEncoding = "windows-1251";
+constexpr std::string_view kCoordinates[] = {"x1", "y1", "x2", "y2"};
+
+// Switches the busy display off again when the pass leaves early with a failure.
+class BusyScope {
+ public:
+  explicit BusyScope(PassListener& listener) : listener_(listener) { listener_.BusyChanged(true); }
+  ~BusyScope() {
+    if (busy_) listener_.BusyChanged(false);
+  }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+  void End() {
+    busy_ = false;
+    listener_.BusyChanged(false);
+  }
+
+ private:
+  PassListener& listener_;
+  bool busy_ = true;
+};
+
+[[noreturn]] void Malformed(const ConversionState& state, const std::string& reason) {
+  throw XmlError("cannot convert " + state.SourcePath + ": " + reason);
+}
+
+XmlNode RequireElement(const ConversionState& state, const XmlNodeList& nodes,
+                       std::string_view name, std::string_view where) {
+  XmlNode found = nodes.FindChild(name);
+  if (found.IsNone())
+    Malformed(state, "there is no <" + std::string(name) + "> " + std::string(where));
+  return found;
+}
+
+std::string RequireAttribute(const ConversionState& state, const XmlNode& element,
+                             std::string_view name) {
+  XmlValue value = element.ReadAttribute(name);
+  if (value.IsNull()) {
+    Malformed(state,
+              "<" + std::string(element.BaseName()) + "> has no attribute " + std::string(name));
+  }
+  return value.ToText();
+}
+
+// Every pass starts from nothing: the source is read again and the summary starts empty.
+void ResetRun(ConversionState& state) {
+  for (XmlNode* node :
+       {&state.SourceCursor, &state.SourcePerson, &state.SourceChild, &state.SummaryCursor,
+        &state.SummaryParent, &state.SummaryNode, &state.PersonRoot, &state.PersonNode,
+        &state.RelativeBlock, &state.ChildBlock}) {
+    *node = XmlNode();
+  }
+  state.XMLDoc1.Close();
+  state.XMLDocOut.Close();
+  state.Persons.Clear();
+  state.Pictures.Clear();
+}
+
+// The summary's header: tomilrecord with the source's date, and tree with its file and root.
+void StartSummary(ConversionState& state) {
+  state.XMLDocOut.StartEmpty();
+  state.XMLDocOut.DeclareEncoding(kEncoding);
+  state.SourceCursor =
+      RequireElement(state, state.XMLDoc1.TopNodes(), "tomilrecord", "at the top of the document");
+  const std::string date = RequireAttribute(state, state.SourceCursor, "date");
+  state.SummaryCursor = state.XMLDocOut.AddTopElement("tomilrecord");
+  state.SummaryCursor.WriteAttribute("date", date);
+
+  state.SourcePerson =
+      RequireElement(state, state.SourceCursor.ChildList(), "tree", "in <tomilrecord>");
+  state.SummaryParent = state.SummaryCursor.AppendElement("tree");
+  state.SummaryParent.WriteAttribute("file", RequireAttribute(state, state.SourcePerson, "file"));
+  state.SummaryParent.WriteAttribute("root", RequireAttribute(state, state.SourcePerson, "root"));
+
+  state.SourceCursor =
+      RequireElement(state, state.SourceCursor.ChildList(), "Pers", "in <tomilrecord>");
+  state.SummaryCursor = state.SummaryCursor.AppendElement("Pers");
+}
+
+// With the selection on, a person counts as placed when x1 is present and not 0 as a number.
+bool IsSkipped(const ConversionState& state, const XmlNode& person) {
+  if (!state.SelectPlaced) return false;
+  XmlValue x1 = person.ReadAttribute("x1");
+  return x1.IsNull() || x1.ToNumber() == 0;
+}
+
+void WriteIdAndCoordinates(const ConversionState& state, const XmlNode& person, XmlNode& r) {
+  r.WriteAttribute("id", state.PersonId);
+  for (std::string_view name : kCoordinates) {
+    XmlValue value = person.ReadAttribute(name);
+    try {
+      r.WriteAttribute(name, value.IsNull() ? 0 : value.ToInt32());
+    } catch (const ValueError& error) {
+      throw ValueError("the coordinate " + std::string(name) + " " + error.what());
+    }
+  }
+}
+
+// A person document: the declaration, the comment "tomilrecord" and the person's r element.
+XmlDocument StartPersonDocument(ConversionState& state, const XmlNode& person) {
+  XmlDocument document;
+  document.CreateDocument("1.0");
+  document.DeclareEncoding(kEncoding);
+  XmlNodeList top = document.TopNodes();
+  top.InsertAt(top.Size(), document.MakeNode(XmlDocument::MakeKind::Comment, "tomilrecord"));
+  top.InsertAt(top.Size(), document.MakeNode(XmlDocument::MakeKind::Element, "r"));
+  state.PersonRoot = top.At(top.Size() - 1);
+  WriteIdAndCoordinates(state, person, state.PersonRoot);
+  return document;
+}
+
+// The id names the file, so it may not lead out of the output folder.
+std::string PersonDocumentPath(const ConversionState& state) {
+  std::string path = state.OutputDir + state.PersonId + ".xml";
+  if (state.PersonId.find_first_of("/\\") != std::string::npos) {
+    throw FileError("cannot write " + path + ": the id holds a path delimiter");
+  }
+  return path;
+}
+
+void ConvertPerson(ConversionState& state, const XmlNode& person) {
+  if (IsSkipped(state, person)) return;
+  XmlDocument document = StartPersonDocument(state, person);
+  state.SummaryParent = state.SummaryCursor.AppendElement("r");
+  WriteIdAndCoordinates(state, person, state.SummaryParent);
+  FillPersonContent(state);
+  const std::string path = PersonDocumentPath(state);
+  document.SaveAs(path);
+  state.Pictures.Forget(path);
+}
+
+// Reads the person's id before anything else, and names the person in any failure.
+void ConvertPersonAt(ConversionState& state, const XmlNodeList& persons, std::size_t position) {
+  bool has_id = false;
+  try {
+    state.SourcePerson = persons.At(position);
+    XmlValue id = state.SourcePerson.ReadAttribute("id");
+    if (id.IsNull()) throw ValueError("it has no id attribute");
+    state.PersonId = id.ToText();
+    has_id = true;
+    ConvertPerson(state, state.SourcePerson);
+  } catch (const Error& error) {
+    throw ConversionError(state.SourcePath, position, has_id ? state.PersonId : std::string(),
+                          has_id, error.what());
+  }
+}
+
+}  // namespace
+
+void ConvertTree(ConversionState& state, PassListener& listener) {
+  if (state.SourcePath.empty()) {
+    listener.Finished();
+    return;
+  }
+  ResetRun(state);
+  state.XMLDoc1.OpenFile(state.SourcePath);
+  StartSummary(state);
+  const XmlNodeList persons = state.SourceCursor.ChildList();
+  state.Persons.Build(state.SourceCursor);
+
+  BusyScope busy(listener);
+  for (std::size_t position = 0; position < persons.Size(); ++position) {
+    listener.PersonStarted(position, persons.Size());
+    ConvertPersonAt(state, persons, position);
+  }
+  state.XMLDocOut.SaveAs(state.SummaryPath);
+  busy.End();
+  listener.Finished();
+}
+
+}  // namespace tomil

@@ -1,0 +1,143 @@
+#include "convert/copy_element.h"
+
+#include "support/atomic_file.h"
+#include "support/base64.h"
+#include "support/errors.h"
+#include "support/xml_node_list.h"
+
+namespace tomil {
+namespace {
+
+// Whether a text leaf's text is copied as text or decoded into a picture file.
+enum class LeafKind { Plain, Extract };
+
+// Copies the attributes in source order. Only b64="T" as the last attribute marks a picture,
+// since the kind is decided anew at every attribute; it arrives in both copies as b64="L".
+LeafKind CopyAttributes(const XmlNode& source, XmlNode& person_copy, XmlNode* summary_copy) {
+  LeafKind kind = LeafKind::Plain;
+  XmlNodeList attributes = source.AttributeList();
+  for (std::size_t i = 0; i < attributes.Size(); ++i) {
+    XmlNode attribute = attributes.At(i);
+    std::string_view name = attribute.BaseName();
+    std::string value = attribute.ReadText();
+    kind = LeafKind::Plain;
+    if (name == "b64" && value == "T") {
+      value = "L";
+      kind = LeafKind::Extract;
+    }
+    person_copy.WriteAttribute(name, value);
+    if (summary_copy != nullptr) summary_copy->WriteAttribute(name, value);
+  }
+  return kind;
+}
+
+// An element whose one child is character data; a lone comment or processing instruction is
+// copied as what it is instead.
+bool IsTextLeaf(const XmlNodeList& children) {
+  if (children.Size() != 1) return false;
+  NodeKind kind = children.At(0).Kind();
+  return kind == NodeKind::Text || kind == NodeKind::CData;
+}
+
+// The picture's name is the text of the first file element beside it; a parent without one gets
+// an empty one, which later copies of that parent then carry.
+std::string PicturePath(const ConversionState& state, const XmlNode& source) {
+  std::string name = source.ParentElement().ChildList().Named("file").ReadText();
+  if (name.find_first_of("/\\") != std::string::npos) {
+    throw FileError("cannot write the picture \"p_" + name + "\" in " + state.OutputDir +
+                    ": its name holds a path delimiter");
+  }
+  return state.OutputDir + "p_" + name;
+}
+
+void ExtractPicture(ConversionState& state, const XmlNode& source) {
+  const std::string path = PicturePath(state, source);
+  // The same element written to the same path, with nothing written there since: the file
+  // already holds exactly these bytes.
+  if (state.Pictures.Holds(path, source.Identity())) return;
+  AtomicFile file(path);
+  Bytes bytes = DecodeBase64(source.ViewText());
+  file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  file.Commit();
+  state.Pictures.Record(path, source.Identity());
+}
+
+void CopyLeafText(const XmlNode& source, XmlNode& person_copy, XmlNode* summary_copy) {
+  std::string_view text = source.ViewText();
+  person_copy.WriteText(text);
+  if (summary_copy != nullptr) summary_copy->WriteText(text);
+}
+
+// Each child's summary copy goes under this element's summary copy; the caller's summary parent
+// is restored after every child, so every level leaves it as it found it.
+void CopyChildren(ConversionState& state, const XmlNodeList& children, XmlNode& person_copy,
+                  XmlNode* summary_copy, CopyMode mode) {
+  for (std::size_t j = 0; j < children.Size(); ++j) {
+    XmlNode saved_parent;
+    if (summary_copy != nullptr) {
+      saved_parent = state.SummaryParent;
+      state.SummaryParent = *summary_copy;
+    }
+    CopyElement(state, person_copy, children.At(j), mode);
+    state.PersonNode = person_copy;
+    if (summary_copy != nullptr) {
+      state.SummaryNode = *summary_copy;
+      state.SummaryParent = std::move(saved_parent);
+    }
+  }
+}
+
+void CopyElementNode(ConversionState& state, XmlNode& target, const XmlNode& source,
+                     CopyMode mode) {
+  const bool summary = mode == CopyMode::PersonAndSummary;
+  std::string_view name = source.BaseName();
+  XmlNode summary_copy = summary ? state.SummaryParent.AppendElement(name) : XmlNode();
+  XmlNode person_copy = target.AppendElement(name);
+  XmlNode* summary_target = summary ? &summary_copy : nullptr;
+
+  LeafKind kind = CopyAttributes(source, person_copy, summary_target);
+  if (name == "preview") kind = LeafKind::Extract;
+
+  XmlNodeList children = source.ChildList();
+  if (!IsTextLeaf(children)) {
+    CopyChildren(state, children, person_copy, summary_target, mode);
+  } else if (kind == LeafKind::Plain) {
+    CopyLeafText(source, person_copy, summary_target);
+  } else {
+    ExtractPicture(state, source);
+  }
+  state.PersonNode = std::move(person_copy);
+  if (summary) state.SummaryNode = std::move(summary_copy);
+}
+
+// Text, comments and processing instructions among an element's children are copied as what
+// they are; CDATA becomes text with the same characters.
+void AppendNonElement(XmlNode& parent, const XmlNode& source) {
+  switch (source.Kind()) {
+    case NodeKind::Text:
+    case NodeKind::CData:
+      parent.AppendText(source.ViewText());
+      break;
+    case NodeKind::Comment:
+      parent.AppendComment(source.ViewText());
+      break;
+    case NodeKind::ProcessingInstruction:
+      parent.AppendProcessingInstruction(source.BaseName(), source.ViewText());
+      break;
+    default:
+      break;  // the parser makes no other kind of node: no DOCTYPE, so no entities
+  }
+}
+
+}  // namespace
+
+void CopyElement(ConversionState& state, XmlNode target, const XmlNode& source, CopyMode mode) {
+  if (source.Kind() == NodeKind::Element) {
+    CopyElementNode(state, target, source, mode);
+    return;
+  }
+  if (mode == CopyMode::PersonAndSummary) AppendNonElement(state.SummaryParent, source);
+  AppendNonElement(target, source);
+}
+
+}  // namespace tomil

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "convert/conversion_state.h"
+#include "support/xml_node.h"
+
+namespace tomil {
+
+enum class CopyMode { PersonOnly = 0, PersonAndSummary = 1 };
+
+// Copies source, with everything below it, as the last child of target in the person document
+// and, in PersonAndSummary mode, as the last child of state.SummaryParent in the summary, which it
+// leaves as it found it. Base64 text marked by b64="T" (as the last attribute) or by the element
+// name preview is decoded into the file "p_" + the sibling file element's text in OutputDir.
+void CopyElement(ConversionState& state, XmlNode target, const XmlNode& source, CopyMode mode);
+
+}  // namespace tomil

@@ -1,0 +1,16 @@
+#include "convert/picture_log.h"
+
+namespace tomil {
+
+bool PictureLog::Holds(const std::string& path, const void* source) const {
+  auto found = last_source_.find(path);
+  return found != last_source_.end() && found->second == source;
+}
+
+void PictureLog::Record(const std::string& path, const void* source) {
+  last_source_[path] = source;
+}
+
+void PictureLog::Forget(const std::string& path) { last_source_.erase(path); }
+
+}  // namespace tomil

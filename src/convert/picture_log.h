@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+namespace tomil {
+
+// Which source element each picture file of this run was last written from. A picture whose file
+// already holds the same element's bytes, with nothing else written there since, need not be
+// decoded and written again: the file would end the same.
+class PictureLog {
+ public:
+  bool Holds(const std::string& path, const void* source) const;
+  void Record(const std::string& path, const void* source);
+  // Something other than a picture was written at path.
+  void Forget(const std::string& path);
+  void Clear() { last_source_.clear(); }
+
+ private:
+  std::unordered_map<std::string, const void*> last_source_;
+};
+
+}  // namespace tomil

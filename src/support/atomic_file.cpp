@@ -1,0 +1,149 @@
+#include "support/atomic_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "support/errors.h"
+
+namespace tomil {
+namespace {
+
+// Large enough that a person document goes out in one call, small enough to stay in cache.
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+FileSystem& RealFileSystem() {
+  static FileSystem real;
+  return real;
+}
+
+FileSystem* current_file_system = &RealFileSystem();
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Temporary names are unique within the process by a counter and across processes by the pid;
+// they start with a dot so that a leftover never looks like an output.
+std::string TemporaryName(const std::string& folder) {
+  static unsigned long counter = 0;
+  return folder + ".tomilconv-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
+         ".tmp";
+}
+
+}  // namespace
+
+int FileSystem::CreateExclusive(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+long FileSystem::Write(int fd, const void* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
+int FileSystem::Close(int fd) { return ::close(fd); }
+int FileSystem::Rename(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str());
+}
+int FileSystem::Remove(const std::string& path) { return ::unlink(path.c_str()); }
+
+FileSystem& CurrentFileSystem() { return *current_file_system; }
+
+ScopedFileSystem::ScopedFileSystem(FileSystem& replacement) : previous_(current_file_system) {
+  current_file_system = &replacement;
+}
+ScopedFileSystem::~ScopedFileSystem() { current_file_system = previous_; }
+
+void CheckPathLimits(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::size_t name_length = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+  if (path.size() >= PATH_MAX) {
+    throw FileError("cannot write " + path + ": the path is longer than " +
+                    std::to_string(PATH_MAX - 1) + " bytes");
+  }
+  if (name_length > NAME_MAX) {
+    throw FileError("cannot write " + path + ": the file name is longer than " +
+                    std::to_string(NAME_MAX) + " bytes");
+  }
+}
+
+AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
+  CheckPathLimits(target_);
+  const std::string folder = FolderOf(target_);
+  for (int attempt = 0; fd_ < 0; ++attempt) {
+    std::string candidate = TemporaryName(folder);
+    fd_ = CurrentFileSystem().CreateExclusive(candidate);
+    if (fd_ >= 0) {
+      temporary_ = std::move(candidate);
+    } else if (errno != EEXIST || attempt == 100) {
+      Fail("create", errno);
+    }
+  }
+  buffer_.reserve(kBufferSize);
+}
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+void AtomicFile::Write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() <= kBufferSize) {
+    buffer_.append(bytes);
+    return;
+  }
+  Flush();
+  if (bytes.size() < kBufferSize) {
+    buffer_.append(bytes);
+  } else {
+    WriteAll(bytes);  // large blocks (pictures) go out without a copy
+  }
+}
+
+void AtomicFile::Flush() {
+  WriteAll(buffer_);
+  buffer_.clear();
+}
+
+void AtomicFile::WriteAll(std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    long written = CurrentFileSystem().Write(fd_, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) Fail("write", written < 0 ? errno : ENOSPC);
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+void AtomicFile::Commit() {
+  Flush();
+  int fd = fd_;
+  fd_ = -1;
+  if (CurrentFileSystem().Close(fd) != 0) Fail("write", errno);
+  if (CurrentFileSystem().Rename(temporary_, target_) != 0) Fail("replace", errno);
+  temporary_.clear();
+}
+
+void AtomicFile::Discard() noexcept {
+  int saved_errno = errno;
+  if (fd_ >= 0) CurrentFileSystem().Close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) CurrentFileSystem().Remove(temporary_);
+  temporary_.clear();
+  errno = saved_errno;
+}
+
+void AtomicFile::Fail(std::string_view step, int error) {
+  Discard();
+  throw FileError("cannot " + std::string(step) + " " + target_ + ": " + std::strerror(error));
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  AtomicFile file(path);
+  file.Write(bytes);
+  file.Commit();
+}
+
+}  // namespace tomil

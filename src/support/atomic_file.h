@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tomil {
+
+// The few system calls through which every output file reaches the disk. The converter uses the
+// real ones; tests install another implementation to make a step fail.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // open(2) with O_WRONLY | O_CREAT | O_EXCL: a file descriptor, or -1 with errno set.
+  virtual int CreateExclusive(const std::string& path);
+  // write(2): bytes written, or -1 with errno set.
+  virtual long Write(int fd, const void* data, std::size_t size);
+  // close(2), rename(2), unlink(2): 0, or -1 with errno set.
+  virtual int Close(int fd);
+  virtual int Rename(const std::string& from, const std::string& to);
+  virtual int Remove(const std::string& path);
+};
+
+FileSystem& CurrentFileSystem();
+
+// Installs a file system for the lifetime of the object (tests only).
+class ScopedFileSystem {
+ public:
+  explicit ScopedFileSystem(FileSystem& replacement);
+  ~ScopedFileSystem();
+  ScopedFileSystem(const ScopedFileSystem&) = delete;
+  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+ private:
+  FileSystem* previous_;
+};
+
+// Checks a path against the platform's limits (the whole path and its last component); fails with
+// FileError when it is too long.
+void CheckPathLimits(const std::string& path);
+
+// An output file that appears under its name only when complete. It is written to a temporary
+// file in the target's folder and renamed over the target on Commit; until then an earlier file of
+// that name stays intact, and a failure or a destructor without Commit removes the temporary.
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::string target);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  void Write(std::string_view bytes);
+  void Commit();
+
+  const std::string& Target() const { return target_; }
+
+ private:
+  void Flush();
+  void WriteAll(std::string_view bytes);
+  void Discard() noexcept;
+  [[noreturn]] void Fail(std::string_view step, int error);
+
+  std::string target_;
+  std::string temporary_;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+// Writes bytes to path atomically, as one AtomicFile.
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace tomil

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tomil {
+
+// Every failure of the converter is one of these. The message is complete on its own: it says
+// what failed and on which file, so that the window and the command line can show it unchanged.
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The source could not be parsed, or a document could not be built or written as XML.
+class XmlError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A value had the wrong form: an absent attribute read as text, text that is no number.
+class ValueError : public Error {
+ public:
+  using Error::Error;
+};
+
+// An output file could not be created, written or put in place, or its name was refused.
+class FileError : public Error {
+ public:
+  using Error::Error;
+};
+
+}  // namespace tomil

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "support/xml_node.h"
+
+namespace tomil {
+
+// A node not yet placed in its document (XmlDocument::MakeNode); freed unless inserted.
+class DetachedNode {
+ public:
+  DetachedNode(std::shared_ptr<_xmlDoc> document, _xmlNode* node);
+  DetachedNode(DetachedNode&& other) noexcept;
+  DetachedNode& operator=(DetachedNode&&) = delete;
+  ~DetachedNode();
+
+ private:
+  friend class XmlNodeList;
+  std::shared_ptr<_xmlDoc> document_;
+  _xmlNode* node_;
+};
+
+// The child nodes or the attributes of one node, in document order, as they stood when the list was
+// taken. Operations that add nodes add them to the owner too.
+class XmlNodeList {
+ public:
+  enum class Of { Children, Attributes };
+  XmlNodeList(std::shared_ptr<_xmlDoc> document, _xmlNode* owner, Of of);
+
+  std::size_t Size() const { return nodes_.size(); }
+
+  // Zero-based; out of range fails with XmlError.
+  XmlNode At(std::size_t index) const;
+
+  // The first node whose full or unprefixed name is name (case-sensitive), or none.
+  XmlNode FindChild(std::string_view name) const;
+
+  // As FindChild, but when there is none an empty element of that name is appended to the owner
+  // (and to this list) and returned.
+  XmlNode Named(std::string_view name);
+
+  // Inserts before the node at position; position Size() appends. Children lists only.
+  void InsertAt(std::size_t position, DetachedNode node);
+
+ private:
+  std::shared_ptr<_xmlDoc> document_;
+  _xmlNode* owner_;
+  Of of_;
+  std::vector<_xmlNode*> nodes_;
+};
+
+}  // namespace tomil

@@ -1,0 +1,189 @@
+#include "support/xml_parse.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "support/errors.h"
+#include "support/xml_document.h"
+#include "support/xml_internal.h"
+
+namespace tomil::xml_internal {
+namespace {
+
+// What the parse learned beyond libxml2's own error state; reached through the context's
+// _private pointer from the callbacks.
+struct ParseState {
+  int fd = -1;
+  int depth = 0;
+  bool doctype = false;
+  bool too_deep = false;
+  int read_error = 0;
+  int error_line = 0;
+  std::string error;
+};
+
+ParseState& StateOf(void* context) {
+  return *static_cast<ParseState*>(static_cast<xmlParserCtxt*>(context)->_private);
+}
+
+int ReadSource(void* context, char* buffer, int size) {
+  auto* state = static_cast<ParseState*>(context);
+  for (;;) {
+    ssize_t got = ::read(state->fd, buffer, static_cast<std::size_t>(size));
+    if (got >= 0) return static_cast<int>(got);
+    if (errno != EINTR) {
+      state->read_error = errno;
+      return -1;
+    }
+  }
+}
+
+int CloseSource(void*) { return 0; }  // the descriptor belongs to ParseFile
+
+// A DOCTYPE could declare entities or name outside files; the parse stops at its name.
+void RefuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+  StateOf(context).doctype = true;
+  xmlStopParser(static_cast<xmlParserCtxt*>(context));
+}
+
+void StartElement(void* context, const xmlChar* localname, const xmlChar* prefix,
+                  const xmlChar* uri, int namespaces_count, const xmlChar** namespaces,
+                  int attributes_count, int defaulted_count, const xmlChar** attributes) {
+  ParseState& state = StateOf(context);
+  if (++state.depth > kMaxNestingDepth) {
+    state.too_deep = true;
+    xmlStopParser(static_cast<xmlParserCtxt*>(context));
+    return;
+  }
+  xmlSAX2StartElementNs(context, localname, prefix, uri, namespaces_count, namespaces,
+                        attributes_count, defaulted_count, attributes);
+}
+
+bool IsWhiteSpaceOnly(const xmlNode* node) {
+  if (node->type != XML_TEXT_NODE) return false;
+  for (const xmlChar* c = node->content; c != nullptr && *c != 0; ++c) {
+    if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n') return false;
+  }
+  return true;
+}
+
+// The element's children are complete when it ends: the place to drop its white-space texts
+// while they are still in cache.
+void DropWhiteSpaceChildren(xmlNode* element) {
+  for (xmlNode* child = element->children; child != nullptr;) {
+    xmlNode* next = child->next;
+    if (IsWhiteSpaceOnly(child)) {
+      xmlUnlinkNode(child);
+      xmlFreeNode(child);
+    }
+    child = next;
+  }
+}
+
+void EndElement(void* context, const xmlChar* localname, const xmlChar* prefix,
+                const xmlChar* uri) {
+  auto* parser = static_cast<xmlParserCtxt*>(context);
+  --StateOf(context).depth;
+  if (parser->node != nullptr) DropWhiteSpaceChildren(parser->node);
+  xmlSAX2EndElementNs(context, localname, prefix, uri);
+}
+
+void Record(ParseState& state, const xmlError* error) {
+  if (error == nullptr || error->level < XML_ERR_ERROR || !state.error.empty()) return;
+  state.error = error->message != nullptr ? error->message : "unknown error";
+  while (!state.error.empty() && (state.error.back() == '\n' || state.error.back() == ' ')) {
+    state.error.pop_back();
+  }
+  state.error_line = error->line;
+}
+
+void RecordError(void* context, xmlError* error) { Record(StateOf(context), error); }
+
+// Errors that libxml2 raises outside the parser context, such as a byte that the declared
+// encoding does not define, arrive here while the parse runs.
+void RecordGlobalError(void* state, xmlError* error) {
+  Record(*static_cast<ParseState*>(state), error);
+}
+
+// Installs RecordGlobalError for one parse; libxml2 prints nothing of its own.
+class GlobalErrorScope {
+ public:
+  explicit GlobalErrorScope(ParseState& state) {
+    xmlSetGenericErrorFunc(nullptr, IgnoreGeneric);
+    xmlSetStructuredErrorFunc(&state, RecordGlobalError);
+  }
+  ~GlobalErrorScope() { xmlSetStructuredErrorFunc(nullptr, IgnoreStructured); }
+  GlobalErrorScope(const GlobalErrorScope&) = delete;
+  GlobalErrorScope& operator=(const GlobalErrorScope&) = delete;
+
+ private:
+  static void IgnoreGeneric(void*, const char*, ...) {}
+  static void IgnoreStructured(void*, xmlError*) {}
+};
+
+xmlSAXHandler GuardedHandler() {
+  xmlSAXHandler handler{};
+  xmlSAXVersion(&handler, 2);
+  handler.internalSubset = RefuseDoctype;
+  handler.externalSubset = nullptr;
+  handler.startElementNs = StartElement;
+  handler.endElementNs = EndElement;
+  handler.serror = RecordError;
+  handler.error = nullptr;
+  handler.warning = nullptr;
+  handler.fatalError = nullptr;
+  return handler;
+}
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& reason) {
+  throw XmlError("cannot read " + path + ": " + reason);
+}
+
+void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const ParseState& state,
+                  const xmlDoc* document) {
+  if (state.doctype) Refuse(path, "it holds a DOCTYPE, which is not accepted");
+  if (state.too_deep) {
+    Refuse(path, "elements are nested deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+  }
+  if (state.read_error != 0) Refuse(path, std::strerror(state.read_error));
+  if (!state.error.empty()) {
+    Refuse(path, "line " + std::to_string(state.error_line) + ": " + state.error);
+  }
+  if (!parser.wellFormed || parser.errNo != XML_ERR_OK || document == nullptr) {
+    Refuse(path, "it is not a well-formed XML document");
+  }
+}
+
+}  // namespace
+
+xmlDoc* ParseFile(const std::string& path) {
+  ParseState state;
+  state.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (state.fd < 0) Refuse(path, std::strerror(errno));
+  std::unique_ptr<int, void (*)(int*)> close_fd(&state.fd, [](int* fd) { ::close(*fd); });
+
+  GlobalErrorScope errors(state);
+  xmlSAXHandler handler = GuardedHandler();
+  xmlParserCtxt* parser = xmlCreateIOParserCtxt(&handler, nullptr, ReadSource, CloseSource, &state,
+                                                XML_CHAR_ENCODING_NONE);
+  if (parser == nullptr) Refuse(path, "the parser could not be started");
+  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> owner(parser, xmlFreeParserCtxt);
+  parser->_private = &state;
+  // HUGE admits pictures of hundreds of megabytes in one text; the limits it lifts are ours to
+  // keep: entities cannot exist without a DOCTYPE, and the depth is counted above.
+  xmlCtxtUseOptions(parser, XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+
+  xmlParseDocument(parser);
+  std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> document(parser->myDoc, xmlFreeDoc);
+  parser->myDoc = nullptr;
+  CheckOutcome(path, *parser, state, document.get());
+  return document.release();
+}
+
+}  // namespace tomil::xml_internal
