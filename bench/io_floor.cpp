@@ -1,0 +1,83 @@
+// The cost that no converter can beat for a given set of outputs: writing the same files with the
+// same bytes. Reads every regular file of a folder into memory, then times only the writing, once
+// with plain open/write/close and once the way the converter writes (temporary file, then rename).
+//
+//   tomil_io_floor OUTPUT_FOLDER SCRATCH_FOLDER
+//
+// Prints: files, megabytes, plain seconds, rename seconds.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct File {
+  std::string name;
+  std::string bytes;
+};
+
+std::vector<File> ReadAll(const std::filesystem::path& folder) {
+  std::vector<File> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files.push_back({entry.path().filename().string(),
+                     {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}});
+  }
+  return files;
+}
+
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  return ::close(fd) == 0 && ok;
+}
+
+template <typename WriteOne>
+double TimeWriting(const std::vector<File>& files, const std::filesystem::path& folder,
+                   WriteOne write_one) {
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  auto start = std::chrono::steady_clock::now();
+  for (const File& file : files) {
+    if (!write_one((folder / file.name).string(), file.bytes)) {
+      std::fprintf(stderr, "tomil_io_floor: cannot write %s\n", file.name.c_str());
+      std::exit(1);
+    }
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::filesystem::remove_all(folder);
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: tomil_io_floor OUTPUT_FOLDER SCRATCH_FOLDER\n");
+    return 2;
+  }
+  const std::vector<File> files = ReadAll(argv[1]);
+  std::size_t bytes = 0;
+  for (const File& file : files) bytes += file.bytes.size();
+  const std::filesystem::path scratch(argv[2]);
+
+  double plain = TimeWriting(files, scratch / "plain", WriteWhole);
+  double renamed = TimeWriting(files, scratch / "renamed", [](const std::string& path,
+                                                               const std::string& content) {
+    const std::string temporary = path + ".tmp";
+    return WriteWhole(temporary, content) && std::rename(temporary.c_str(), path.c_str()) == 0;
+  });
+  std::printf("%zu %.1f %.3f %.3f\n", files.size(), static_cast<double>(bytes) / 1e6, plain,
+              renamed);
+  return 0;
+}
