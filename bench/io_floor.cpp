@@ -72,11 +72,11 @@ int main(int argc, char** argv) {
   const std::filesystem::path scratch(argv[2]);
 
   double plain = TimeWriting(files, scratch / "plain", WriteWhole);
-  double renamed = TimeWriting(files, scratch / "renamed", [](const std::string& path,
-                                                               const std::string& content) {
-    const std::string temporary = path + ".tmp";
-    return WriteWhole(temporary, content) && std::rename(temporary.c_str(), path.c_str()) == 0;
-  });
+  double renamed = TimeWriting(
+      files, scratch / "renamed", [](const std::string& path, const std::string& content) {
+        const std::string temporary = path + ".tmp";
+        return WriteWhole(temporary, content) && std::rename(temporary.c_str(), path.c_str()) == 0;
+      });
   std::printf("%zu %.1f %.3f %.3f\n", files.size(), static_cast<double>(bytes) / 1e6, plain,
               renamed);
   return 0;
