@@ -4,6 +4,7 @@
 #include "convert/person_content.h"
 #include "support/errors.h"
 #include "support/xml_node_list.h"
+#include "support/xml_streamed_save.h"
 
 namespace tomil {
 namespace {
@@ -128,7 +129,7 @@ std::string PersonDocumentPath(const ConversionState& state) {
   return path;
 }
 
-void ConvertPerson(ConversionState& state, const XmlNode& person) {
+void ConvertPerson(ConversionState& state, const XmlNode& person, XmlStreamedSave& summary) {
   if (IsSkipped(state, person)) return;
   XmlDocument document = StartPersonDocument(state, person);
   state.SummaryParent = state.SummaryCursor.AppendElement("r");
@@ -137,10 +138,16 @@ void ConvertPerson(ConversionState& state, const XmlNode& person) {
   const std::string path = PersonDocumentPath(state);
   document.SaveAs(path);
   state.Pictures.Forget(path);
+  // The person's summary entry is complete: it goes to the summary's temporary file now, so the
+  // summary never has to be held whole in memory.
+  state.SummaryParent = XmlNode();
+  state.SummaryNode = XmlNode();
+  summary.FlushChildren();
 }
 
 // Reads the person's id before anything else, and names the person in any failure.
-void ConvertPersonAt(ConversionState& state, const XmlNodeList& persons, std::size_t position) {
+void ConvertPersonAt(ConversionState& state, const XmlNodeList& persons, std::size_t position,
+                     XmlStreamedSave& summary) {
   bool has_id = false;
   try {
     state.SourcePerson = persons.At(position);
@@ -148,7 +155,7 @@ void ConvertPersonAt(ConversionState& state, const XmlNodeList& persons, std::si
     if (id.IsNull()) throw ValueError("it has no id attribute");
     state.PersonId = id.ToText();
     has_id = true;
-    ConvertPerson(state, state.SourcePerson);
+    ConvertPerson(state, state.SourcePerson, summary);
   } catch (const Error& error) {
     throw ConversionError(state.SourcePath, position, has_id ? state.PersonId : std::string(),
                           has_id, error.what());
@@ -168,12 +175,14 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   const XmlNodeList persons = state.SourceCursor.ChildList();
   state.Persons.Build(state.SourceCursor);
 
+  XmlStreamedSave summary(state.XMLDocOut, state.SummaryCursor, state.SummaryPath);
+
   BusyScope busy(listener);
   for (std::size_t position = 0; position < persons.Size(); ++position) {
     listener.PersonStarted(position, persons.Size());
-    ConvertPersonAt(state, persons, position);
+    ConvertPersonAt(state, persons, position, summary);
   }
-  state.XMLDocOut.SaveAs(state.SummaryPath);
+  summary.Finish();
   busy.End();
   listener.Finished();
 }

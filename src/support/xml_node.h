@@ -80,6 +80,7 @@ class XmlNode {
  private:
   friend class XmlNodeList;
   friend class XmlDocument;
+  friend class XmlStreamedSave;
   _xmlNode* Checked() const;
 
   std::shared_ptr<_xmlDoc> document_;

@@ -86,21 +86,47 @@ void DropWhiteSpaceChildren(xmlNode* element) {
   }
 }
 
+// The parser grows a long text by doubling its buffer, so a picture's Base64 text can hold up to
+// twice its length; once the element has ended the text is final and the slack is given back.
+void ReleaseTextSlack(xmlNode* element) {
+  constexpr std::size_t kWorthShrinking = 4096;
+  for (xmlNode* child = element->children; child != nullptr; child = child->next) {
+    xmlChar* content = child->content;
+    if (child->type != XML_TEXT_NODE || content == nullptr ||
+        content == reinterpret_cast<xmlChar*>(&child->properties) ||
+        (element->doc != nullptr && xmlDictOwns(element->doc->dict, content))) {
+      continue;
+    }
+    std::size_t length = std::strlen(reinterpret_cast<const char*>(content));
+    if (length < kWorthShrinking) continue;
+    if (auto* shrunk = static_cast<xmlChar*>(xmlRealloc(content, length + 1))) child->content = shrunk;
+  }
+}
+
 void EndElement(void* context, const xmlChar* localname, const xmlChar* prefix,
                 const xmlChar* uri) {
   auto* parser = static_cast<xmlParserCtxt*>(context);
   --StateOf(context).depth;
-  if (parser->node != nullptr) DropWhiteSpaceChildren(parser->node);
+  xmlNode* element = parser->node;
   xmlSAX2EndElementNs(context, localname, prefix, uri);
+  // After the end the parser appends nothing more to the element's texts.
+  if (element != nullptr) {
+    DropWhiteSpaceChildren(element);
+    ReleaseTextSlack(element);
+  }
 }
 
+// The first error gives the reason. An error raised outside the parser (a byte the declared
+// encoding lacks) carries no line; the parser's own error that follows it, where the readable
+// text ends, does.
 void Record(ParseState& state, const xmlError* error) {
-  if (error == nullptr || error->level < XML_ERR_ERROR || !state.error.empty()) return;
+  if (error == nullptr || error->level < XML_ERR_ERROR) return;
+  if (state.error_line == 0) state.error_line = error->line;
+  if (!state.error.empty()) return;
   state.error = error->message != nullptr ? error->message : "unknown error";
   while (!state.error.empty() && (state.error.back() == '\n' || state.error.back() == ' ')) {
     state.error.pop_back();
   }
-  state.error_line = error->line;
 }
 
 void RecordError(void* context, xmlError* error) { Record(StateOf(context), error); }
