@@ -16,6 +16,12 @@ using xml_internal::View;
 namespace xml_internal {
 
 void CheckWritableName(std::string_view name) {
+  // libxml2 writes whatever name it is given; an empty name or one with a blank would make the
+  // saved document malformed.
+  if (xmlValidateName(Chars(std::string(name)), 0) != 0) {
+    throw XmlError("the name \"" + std::string(name) +
+                   "\" cannot be written: it is not an XML name");
+  }
   if (!FitsWindows1251(name)) {
     throw XmlError("the name \"" + std::string(name) +
                    "\" cannot be written in windows-1251: it holds a character that the code "

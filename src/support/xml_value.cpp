@@ -16,6 +16,14 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+// The digits of a number with blanks around and a plus sign before them dropped; a plus sign
+// before a minus stays, so that "+-5" is no number.
+std::string_view NumberPart(std::string_view text) {
+  std::string_view digits = TrimBlanks(text);
+  if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') digits.remove_prefix(1);
+  return digits;
+}
+
 [[noreturn]] void NotA(std::string_view what, std::string_view text) {
   throw ValueError("\"" + std::string(text) + "\" is not " + std::string(what));
 }
@@ -43,8 +51,7 @@ std::string XmlValue::ToText() const {
 std::int32_t XmlValue::ToInt32() const {
   if (const auto* number = std::get_if<std::int32_t>(&value_)) return *number;
   const std::string text = ToText();
-  std::string_view digits = TrimBlanks(text);
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  std::string_view digits = NumberPart(text);
   std::int64_t result = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), result);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
@@ -60,8 +67,7 @@ std::int32_t XmlValue::ToInt32() const {
 double XmlValue::ToNumber() const {
   if (const auto* number = std::get_if<std::int32_t>(&value_)) return *number;
   const std::string text = ToText();
-  std::string_view digits = TrimBlanks(text);
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  std::string_view digits = NumberPart(text);
   double result = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), result);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {

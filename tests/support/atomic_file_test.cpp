@@ -1,0 +1,219 @@
+#include "support/atomic_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/errors.h"
+#include "testing/scratch_dir.h"
+
+namespace tomil {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::ThrowsMessage;
+using tomil::testing::ReadFile;
+using tomil::testing::ScratchDir;
+
+// Large enough to pass the file's own buffer, so that bytes really reach the temporary file.
+const std::string kLargeContent = [] {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 200'000; ++i) bytes += std::to_string(i) + ",";
+  return bytes;
+}();
+
+std::vector<std::string> Entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(AtomicFileTest, AppearsWithEverythingWrittenOnlyOnCommit) {
+  ScratchDir dir;
+  const std::string target = dir.File("7.xml");
+  {
+    AtomicFile file(target);
+    file.Write("head,");
+    file.Write(kLargeContent);
+    file.Write(",tail");
+    EXPECT_FALSE(std::filesystem::exists(target));
+    file.Commit();
+  }
+  EXPECT_EQ(ReadFile(target), "head," + kLargeContent + ",tail");
+  EXPECT_THAT(Entries(dir.Path()), ElementsAre("7.xml"));
+}
+
+TEST(AtomicFileTest, WithoutCommitLeavesNeitherFileNorTemporary) {
+  ScratchDir dir;
+  {
+    AtomicFile file(dir.File("7.xml"));
+    file.Write(kLargeContent);
+  }
+  EXPECT_THAT(Entries(dir.Path()), IsEmpty());
+}
+
+TEST(AtomicFileTest, EarlierFileStaysIntactUntilCommit) {
+  ScratchDir dir;
+  const std::string target = dir.Write("7.xml", "earlier");
+  AtomicFile file(target);
+  file.Write(kLargeContent);
+  EXPECT_EQ(ReadFile(target), "earlier");
+  file.Commit();
+  EXPECT_EQ(ReadFile(target), kLargeContent);
+  EXPECT_THAT(Entries(dir.Path()), ElementsAre("7.xml"));
+}
+
+TEST(AtomicFileTest, WriteFileAtomicallyReplacesALongerFile) {
+  ScratchDir dir;
+  const std::string target = dir.Write("p_a.jpg", kLargeContent);
+  WriteFileAtomically(target, "short");
+  EXPECT_EQ(ReadFile(target), "short");
+  EXPECT_THAT(Entries(dir.Path()), ElementsAre("p_a.jpg"));
+}
+
+enum class Step { Create, Write, Close, Rename };
+
+// The real system calls, except that one step fails with the given error.
+class FaultyFileSystem : public FileSystem {
+ public:
+  FaultyFileSystem(Step step, int error) : step_(step), error_(error) {}
+
+  int CreateExclusive(const std::string& path) override {
+    return step_ == Step::Create ? Refuse() : FileSystem::CreateExclusive(path);
+  }
+  long Write(int fd, const void* data, std::size_t size) override {
+    return step_ == Step::Write ? Refuse() : FileSystem::Write(fd, data, size);
+  }
+  int Close(int fd) override {
+    int result = FileSystem::Close(fd);  // the descriptor is gone either way, as with close(2)
+    return step_ == Step::Close ? Refuse() : result;
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return step_ == Step::Rename ? Refuse() : FileSystem::Rename(from, to);
+  }
+
+ private:
+  int Refuse() const {
+    errno = error_;
+    return -1;
+  }
+  Step step_;
+  int error_;
+};
+
+struct FaultCase {
+  const char* label;
+  Step step;
+  int error;
+  std::string content;
+};
+
+class AtomicFileFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(AtomicFileFaultTest, NamesTargetAndReasonAndKeepsEarlierFile) {
+  ScratchDir dir;
+  const std::string target = dir.Write("7.xml", "earlier");
+  FaultyFileSystem faulty(GetParam().step, GetParam().error);
+  {
+    ScopedFileSystem scope(faulty);
+    EXPECT_THAT([&] { WriteFileAtomically(target, GetParam().content); },
+                ThrowsMessage<FileError>(
+                    AllOf(HasSubstr(target), HasSubstr(std::strerror(GetParam().error)))));
+  }
+  EXPECT_EQ(ReadFile(target), "earlier");
+  EXPECT_THAT(Entries(dir.Path()), ElementsAre("7.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, AtomicFileFaultTest,
+    ::testing::Values(FaultCase{"Create", Step::Create, EACCES, "new"},
+                      // A small file reaches the disk only when committed, a large one on the way.
+                      FaultCase{"WriteOnCommit", Step::Write, ENOSPC, "new"},
+                      FaultCase{"WriteOnTheWay", Step::Write, ENOSPC, kLargeContent},
+                      FaultCase{"Close", Step::Close, EIO, "new"},
+                      FaultCase{"Rename", Step::Rename, EXDEV, "new"}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// Hands out at most a few bytes per call and is interrupted once, as write(2) may be.
+class ChunkedFileSystem : public FileSystem {
+ public:
+  long Write(int fd, const void* data, std::size_t size) override {
+    if (++calls == 2) {
+      errno = EINTR;
+      return -1;
+    }
+    return FileSystem::Write(fd, data, std::min<std::size_t>(size, 4093));
+  }
+  int calls = 0;
+};
+
+TEST(AtomicFileTest, ContinuesShortAndInterruptedWrites) {
+  ScratchDir dir;
+  const std::string target = dir.File("7.xml");
+  ChunkedFileSystem chunked;
+  {
+    ScopedFileSystem scope(chunked);
+    WriteFileAtomically(target, kLargeContent);
+  }
+  EXPECT_GT(chunked.calls, 2);
+  EXPECT_EQ(ReadFile(target), kLargeContent);
+}
+
+// A path of exactly length bytes whose every component is well under the name limit.
+std::string PathOfLength(std::size_t length) {
+  std::string path;
+  while (length - path.size() > 101) path += "/" + std::string(99, 'd');
+  path += "/" + std::string(length - path.size() - 1, 'f');
+  return path;
+}
+
+TEST(CheckPathLimitsTest, AcceptsPathsWithinTheLimits) {
+  EXPECT_NO_THROW(CheckPathLimits("/out/" + std::string(NAME_MAX, 'n')));
+  EXPECT_NO_THROW(CheckPathLimits(std::string(NAME_MAX, 'n')));
+  EXPECT_NO_THROW(CheckPathLimits(PathOfLength(PATH_MAX - 1)));
+}
+
+TEST(CheckPathLimitsTest, RefusesATooLongFileName) {
+  const std::string path = "/out/" + std::string(NAME_MAX + 1, 'n');
+  EXPECT_THAT([&] { CheckPathLimits(path); },
+              ThrowsMessage<FileError>(AllOf(HasSubstr(path), HasSubstr("file name"))));
+  EXPECT_THROW(CheckPathLimits(std::string(NAME_MAX + 1, 'n')), FileError);
+}
+
+TEST(CheckPathLimitsTest, RefusesATooLongPath) {
+  const std::string path = PathOfLength(PATH_MAX);
+  ASSERT_EQ(path.size(), static_cast<std::size_t>(PATH_MAX));
+  EXPECT_THAT([&] { CheckPathLimits(path); },
+              ThrowsMessage<FileError>(AllOf(HasSubstr(path), HasSubstr("path"))));
+}
+
+TEST(AtomicFileTest, RefusesATooLongNameBeforeCreatingAnything) {
+  ScratchDir dir;
+  EXPECT_THROW(AtomicFile(dir.File(std::string(NAME_MAX + 1, 'n'))), FileError);
+  EXPECT_THAT(Entries(dir.Path()), IsEmpty());
+}
+
+TEST(AtomicFileTest, MissingFolderFailsNamingTheTarget) {
+  ScratchDir dir;
+  const std::string target = dir.File("missing/7.xml");
+  EXPECT_THAT([&] { AtomicFile file(target); },
+              ThrowsMessage<FileError>(AllOf(HasSubstr(target), HasSubstr(std::strerror(ENOENT)))));
+  EXPECT_THAT(Entries(dir.Path()), IsEmpty());
+}
+
+}  // namespace
+}  // namespace tomil
