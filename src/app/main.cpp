@@ -1,0 +1,22 @@
+// tomilconv: the converter's window program. It converts the export named by its first argument as
+// soon as its window comes up, and ends by itself when the conversion is done.
+
+#include <QApplication>
+#include <string>
+#include <utility>
+
+#include "app/main_window.h"
+#include "app/run_paths.h"
+
+int main(int argc, char** argv) {
+  // The arguments are taken before Qt sees them: the command line is the converter's, and an
+  // argument that happens to look like a Qt option still counts.
+  tomil::WindowRun run;
+  run.Arguments = tomil::ProgramArguments(argc, argv);
+  QApplication application(argc, argv);
+  tomil::TForm1 Form1(std::move(run));
+  Form1.show();
+  // A window manager activates a new window by itself; a bare X server only when asked.
+  Form1.activateWindow();
+  return QApplication::exec();
+}

@@ -1,0 +1,241 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFont>
+#include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <exception>
+#include <utility>
+
+#include "app/window_title.h"
+#include "convert/convert_tree.h"
+
+// The icon is compiled into a static library, whose resources the linker keeps only when they are
+// registered by hand. Qt's macro must stand outside any namespace.
+static void InitWindowResources() { Q_INIT_RESOURCE(window); }
+
+namespace tomil {
+namespace {
+
+// Designed at 96 pixels per inch; the size is the outer one, frame included.
+constexpr QPoint kWindowPosition(216, 126);
+constexpr QSize kOuterSize(531, 155);
+
+constexpr int kWindowFontPixels = 11;
+constexpr int kCaptionFontPixels = 13;
+constexpr int kTextHeight = 13;
+
+// How long the first activation waits for the window to reach the screen. The system shows a new
+// window within a few milliseconds; a window that never gets there (minimised at start) must not
+// hold up the conversion.
+constexpr int kExposeTimeoutMs = 2000;
+
+QFont WindowFont(int pixelSize) {
+  QFont font;
+  // The designed face where the system has it, otherwise the system's closest sans-serif face.
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& geometry,
+                  const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setGeometry(geometry);
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QRect& geometry,
+                        const QString& text) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(name);
+  button->setGeometry(geometry);
+  return button;
+}
+
+// The designed sizes fit the captions in the designed face; a wider stand-in face widens a label
+// rather than cut its caption.
+void FitCaption(QLabel* label) { label->resize(label->size().expandedTo(label->sizeHint())); }
+
+// Labels that show run data keep their place and grow or shrink with their text.
+void ShowText(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->adjustSize();
+}
+
+// Ends a local event loop as soon as the window it watches is on the screen.
+class ExposeWatch : public QObject {
+ public:
+  ExposeWatch(QWindow* window, QEventLoop& loop) : window_(window), loop_(loop) {
+    window_->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed()) {
+      loop_.quit();
+    }
+    return false;
+  }
+
+ private:
+  QWindow* window_;
+  QEventLoop& loop_;
+};
+
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), text.size()); }
+
+}  // namespace
+
+TForm1::TForm1(WindowRun run, QWidget* parent) : QWidget(parent), run_(std::move(run)) {
+  InitWindowResources();
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Tomil. XML Converter "));
+  setWindowIcon(QIcon(QStringLiteral(":/tomil/window-icon.png")));
+  setFont(WindowFont(kWindowFontPixels));
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+  setPalette(colours);
+  setAutoFillBackground(true);
+  // Without a frame (no window manager, or none yet) the outer size is the client size; once a
+  // frame shows up, FitOuterSize takes its margins off.
+  move(kWindowPosition);
+  resize(kOuterSize);
+  CreateControls();
+}
+
+void TForm1::CreateControls() {
+  // Created in tab order: Button1 first, so that it takes the focus when the window is activated.
+  Button1 = MakeButton(this, QStringLiteral("Button1"), QRect(16, 112, 9, 9),
+                       QStringLiteral("Выполнить"));
+  Button2 = MakeButton(this, QStringLiteral("Button2"), QRect(352, 112, 9, 9),
+                       QStringLiteral("Закончмить"));
+  setTabOrder(Button1, Button2);
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+
+  Label1 = MakeLabel(this, QStringLiteral("Label1"), QRect(16, 16, 102, 16),
+                     QStringLiteral("Исходный файл"));
+  Label2 = MakeLabel(this, QStringLiteral("Label2"), QRect(16, 48, 82, 16),
+                     QStringLiteral("Назначение"));
+  Label1->setFont(WindowFont(kCaptionFontPixels));
+  Label2->setFont(WindowFont(kCaptionFontPixels));
+  FitCaption(Label1);
+  FitCaption(Label2);
+  Label3 = MakeLabel(this, QStringLiteral("Label3"), QRect(136, 48, 0, kTextHeight), QString());
+  Label4 = MakeLabel(this, QStringLiteral("Label4"), QRect(136, 16, 0, kTextHeight), QString());
+  Label5 = MakeLabel(this, QStringLiteral("Label5"), QRect(16, 80, 47, kTextHeight),
+                     QStringLiteral("Персона:"));
+  FitCaption(Label5);
+  Label6 = MakeLabel(this, QStringLiteral("Label6"), QRect(136, 80, 0, kTextHeight), QString());
+}
+
+bool TForm1::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+      FitOuterSize();
+      break;
+    case QEvent::WindowActivate:
+      // Only the first activation runs the pass; returning to the window later, for instance when
+      // a failure report closes, leaves it idle.
+      if (!activated_) {
+        activated_ = true;
+        FitOuterSize();
+        FormActivate();
+      }
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+void TForm1::FitOuterSize() {
+  if (outer_size_fitted_) return;
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (frame.isNull()) return;
+  outer_size_fitted_ = true;
+  resize(kOuterSize - frame);
+}
+
+void TForm1::FormActivate() {
+  try {
+    const std::string first = run_.Arguments.empty() ? std::string() : run_.Arguments.front();
+    const RunPaths paths = ResolveRunPaths(run_.ProgramPath(), first);
+    state_.SourcePath = paths.SourcePath;
+    state_.SummaryPath = paths.SummaryPath;
+    state_.OutputDir = paths.OutputDir;
+    state_.SelectPlaced = SelectPlaced(run_.Arguments.size());
+  } catch (const std::exception& error) {
+    ReportFailure(QString::fromUtf8(error.what()));
+    return;
+  }
+  ShowText(Label4, FromUtf8(state_.SourcePath));
+  ShowText(Label3, FromUtf8(state_.SummaryPath));
+  // The pass does not return to the event loop, so both paths must be on the screen before it.
+  WaitUntilOnScreen();
+  repaint();
+  Button1->setFocus(Qt::ActiveWindowFocusReason);
+  Button1->click();
+}
+
+// Activation can come before the system has put the window on the screen (the offscreen platform
+// delivers it first); painting before then draws nothing, and the pass would run behind a blank
+// window. Only window-system events are handled meanwhile: user input waits until
+// the pass is over.
+void TForm1::WaitUntilOnScreen() {
+  QWindow* window = windowHandle();
+  if (window == nullptr || window->isExposed() || !isVisible()) return;
+  QEventLoop loop;
+  ExposeWatch watch(window, loop);
+  QTimer::singleShot(kExposeTimeoutMs, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm1::Button1Click() {
+  try {
+    ConvertTree(state_, *this);
+  } catch (const std::exception& error) {
+    ReportFailure(QString::fromUtf8(error.what()));
+  }
+}
+
+void TForm1::Button2Click() { close(); }
+
+void TForm1::PersonStarted(std::size_t position, std::size_t /*count*/) {
+  ShowText(Label6, QString::number(position));
+  Label6->repaint();
+}
+
+void TForm1::BusyChanged(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void TForm1::Finished() { Button2->click(); }
+
+void TForm1::ReportFailure(const QString& message) {
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(QCoreApplication::applicationFilePath()),
+                  message, QMessageBox::Ok, this);
+  box.exec();
+}
+
+}  // namespace tomil

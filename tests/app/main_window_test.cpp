@@ -1,0 +1,454 @@
+// The window drives a real pass on the offscreen platform: what it shows, when it closes, and how a
+// failed pass is reported and left behind.
+
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/window_title.h"
+#include "support/errors.h"
+#include "testing/scratch_dir.h"
+
+namespace tomil {
+namespace {
+
+using testing::ScratchDir;
+
+constexpr int kTimeoutMs = 20000;
+
+// One application for the whole test program. It is made only when tests run, so that listing
+// them needs no display. Closing a window must not end it: the tests look at the window after.
+class ApplicationEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    application_ = std::make_unique<QApplication>(argc_, argv_);
+    QApplication::setQuitOnLastWindowClosed(false);
+  }
+  void TearDown() override { application_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[19] = "tomil_window_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> application_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kApplication =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+constexpr std::string_view kThreePersons = R"(<?xml version="1.0" encoding="UTF-8"?>
+<tomilrecord date="2024-05-01">
+  <tree file="family.tre" root="1"/>
+  <Pers>
+    <p id="1" x1="10"><name>Анна</name></p>
+    <p id="2"><name>Борис</name></p>
+    <p id="3" x1="5"><name>Клара</name></p>
+  </Pers>
+</tomilrecord>
+)";
+
+// The pass stops at the second person, after the first person's document is written.
+constexpr std::string_view kFailsAtSecond = R"(<?xml version="1.0" encoding="UTF-8"?>
+<tomilrecord date="2024-05-01">
+  <tree file="family.tre" root="1"/>
+  <Pers>
+    <p id="1" x1="10"><name>Анна</name></p>
+    <p id="2" x1="abc"><name>Борис</name></p>
+    <p id="3" x1="5"><name>Клара</name></p>
+  </Pers>
+</tomilrecord>
+)";
+
+// The program as it is installed: bin/tomilconv, the source in data/ beside bin/, and the output
+// folder data/temp/ ready.
+class RunLayout {
+ public:
+  explicit RunLayout(std::string_view source) {
+    dir_.Write("data/family.xml", source);
+    std::filesystem::create_directories(dir_.Path() / "data" / "temp");
+  }
+
+  WindowRun Run(std::vector<std::string> arguments = {"data/family.xml"}) const {
+    const std::string program = dir_.File("bin/tomilconv");
+    return WindowRun{[program] { return program; }, std::move(arguments)};
+  }
+
+  void ReplaceSource(std::string_view source) const { dir_.Write("data/family.xml", source); }
+  std::string Source() const { return dir_.File("data/family.xml"); }
+  std::string Summary() const { return dir_.File("data/temp/family.xml"); }
+  bool Written(std::string_view name) const {
+    return std::filesystem::exists(dir_.Path() / "data" / "temp" / name);
+  }
+
+ private:
+  ScratchDir dir_;
+};
+
+// Records, instead of showing them, the failure reports and what the pass saw of the window.
+class RecordingForm : public TForm1 {
+ public:
+  using TForm1::TForm1;
+
+  struct Report {
+    QString message;
+    bool busy_cursor;
+  };
+
+  void PersonStarted(std::size_t position, std::size_t count) override {
+    TForm1::PersonStarted(position, count);
+    ++persons_started;
+    focus_during_pass = QApplication::focusWidget();
+  }
+
+  std::vector<Report> reports;
+  int persons_started = 0;
+  QWidget* focus_during_pass = nullptr;
+
+ protected:
+  void ReportFailure(const QString& message) override {
+    reports.push_back({message, QApplication::overrideCursor() != nullptr});
+  }
+};
+
+// The texts Label6 had whenever it was painted. The pass never returns to the event loop, so a
+// position shows up here only when the label was repainted at once.
+class PaintLog : public QObject {
+ public:
+  explicit PaintLog(QLabel* label) : label_(label) { label->installEventFilter(this); }
+  std::vector<QString> texts;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::Paint && !label_->text().isEmpty()) {
+      texts.push_back(label_->text());
+    }
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+};
+
+template <typename Control>
+Control* Find(const QWidget& form, const char* name) {
+  auto* control = form.findChild<Control*>(QString::fromLatin1(name));
+  EXPECT_NE(control, nullptr) << name;
+  return control;
+}
+
+QLabel* Label(const QWidget& form, const char* name) { return Find<QLabel>(form, name); }
+QPushButton* Button(const QWidget& form, const char* name) { return Find<QPushButton>(form, name); }
+
+void Start(QWidget& form) {
+  form.show();
+  form.activateWindow();
+}
+
+bool WaitClosed(const QWidget& form) {
+  return QTest::qWaitFor([&] { return !form.isVisible(); }, kTimeoutMs);
+}
+
+bool WaitReports(const RecordingForm& form, std::size_t count) {
+  return QTest::qWaitFor([&] { return form.reports.size() >= count; }, kTimeoutMs);
+}
+
+// Brings another window to the front and then returns to the form, as a user switching programs.
+void ReturnToWindow(QWidget& form) {
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+}
+
+TEST(MainWindowTest, ThreePersonsAreShownInTurnAndTheWindowClosesWhenDone) {
+  RunLayout layout(kThreePersons);
+  RecordingForm form(layout.Run());
+  PaintLog label6(Label(form, "Label6"));
+
+  Start(form);
+
+  ASSERT_TRUE(WaitClosed(form));
+  EXPECT_EQ(label6.texts, (std::vector<QString>{"0", "1", "2"}));
+  EXPECT_EQ(Label(form, "Label6")->text(), "2");
+  EXPECT_EQ(Label(form, "Label4")->text(), QString::fromStdString(layout.Source()));
+  EXPECT_EQ(Label(form, "Label3")->text(), QString::fromStdString(layout.Summary()));
+  EXPECT_TRUE(form.reports.empty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  for (const char* name : {"1.xml", "2.xml", "3.xml", "family.xml"}) {
+    EXPECT_TRUE(layout.Written(name)) << name;
+  }
+}
+
+TEST(MainWindowTest, TwoArgumentsConvertOnlyPlacedPersonsButShowEveryPosition) {
+  RunLayout layout(kThreePersons);
+  RecordingForm form(layout.Run({"data/family.xml", "placed"}));
+  PaintLog label6(Label(form, "Label6"));
+
+  Start(form);
+
+  ASSERT_TRUE(WaitClosed(form));
+  EXPECT_EQ(label6.texts, (std::vector<QString>{"0", "1", "2"}));
+  EXPECT_TRUE(layout.Written("1.xml"));
+  EXPECT_FALSE(layout.Written("2.xml"));
+  EXPECT_TRUE(layout.Written("3.xml"));
+  EXPECT_TRUE(layout.Written("family.xml"));
+}
+
+TEST(MainWindowTest, NoSourcePathClosesTheWindowAtOnce) {
+  // A program path without a folder and no argument leave nothing to convert.
+  RecordingForm form(WindowRun{[] { return std::string("tomilconv"); }, {}});
+
+  Start(form);
+
+  ASSERT_TRUE(WaitClosed(form));
+  EXPECT_TRUE(form.reports.empty());
+  EXPECT_EQ(form.persons_started, 0);
+  EXPECT_TRUE(Label(form, "Label4")->text().isEmpty());
+}
+
+TEST(MainWindowTest, FailedPassIsReportedOnceAndLeavesTheWindowIdle) {
+  RunLayout layout(kFailsAtSecond);
+  RecordingForm form(layout.Run());
+
+  Start(form);
+
+  ASSERT_TRUE(WaitReports(form, 1));
+  ASSERT_EQ(form.reports.size(), 1u);
+  EXPECT_TRUE(form.reports[0].message.contains("family.xml"))
+      << form.reports[0].message.toStdString();
+  EXPECT_FALSE(form.reports[0].busy_cursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(Label(form, "Label6")->text(), "1");
+  EXPECT_EQ(Label(form, "Label4")->text(), QString::fromStdString(layout.Source()));
+  EXPECT_EQ(Label(form, "Label3")->text(), QString::fromStdString(layout.Summary()));
+  EXPECT_TRUE(layout.Written("1.xml"));
+  EXPECT_FALSE(layout.Written("family.xml"));
+
+  ReturnToWindow(form);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.reports.size(), 1u);
+  EXPECT_EQ(form.persons_started, 2);
+  EXPECT_TRUE(form.isVisible());
+}
+
+TEST(MainWindowTest, Button1RunsAFreshPassAfterAFailure) {
+  RunLayout layout(kFailsAtSecond);
+  RecordingForm form(layout.Run());
+  Start(form);
+  ASSERT_TRUE(WaitReports(form, 1));
+
+  // The source is read again, so the repaired file is what the second pass converts.
+  layout.ReplaceSource(kThreePersons);
+  Button(form, "Button1")->click();
+
+  ASSERT_TRUE(WaitClosed(form));
+  EXPECT_EQ(form.reports.size(), 1u);
+  EXPECT_EQ(form.persons_started, 2 + 3);
+  EXPECT_EQ(Label(form, "Label6")->text(), "2");
+  for (const char* name : {"2.xml", "3.xml", "family.xml"}) {
+    EXPECT_TRUE(layout.Written(name)) << name;
+  }
+}
+
+TEST(MainWindowTest, Button1RunsTheFailingPassAgainAndReportsAgain) {
+  RunLayout layout(kFailsAtSecond);
+  RecordingForm form(layout.Run());
+  Start(form);
+  ASSERT_TRUE(WaitReports(form, 1));
+
+  Button(form, "Button1")->click();
+
+  ASSERT_EQ(form.reports.size(), 2u);
+  EXPECT_EQ(form.reports[1].message, form.reports[0].message);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(form.isVisible());
+}
+
+TEST(MainWindowTest, ProgramPathFailureIsReportedAndNoPassRuns) {
+  RecordingForm form(WindowRun{[]() -> std::string { throw Error("no program path"); }, {}});
+
+  Start(form);
+
+  ASSERT_TRUE(WaitReports(form, 1));
+  EXPECT_EQ(form.reports[0].message, "no program path");
+  EXPECT_EQ(form.persons_started, 0);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(Label(form, "Label4")->text().isEmpty());
+}
+
+TEST(MainWindowTest, FailureReportIsOneCriticalMessageBoxTitledWithTheApplicationsTitle) {
+  struct Seen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+    bool busy_cursor;
+  };
+  std::vector<Seen> boxes;
+  // Reads each report as it comes up and answers it, as a user would.
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                     QApplication::overrideCursor() != nullptr});
+    box->button(QMessageBox::Ok)->click();
+  });
+  answer.start(10);
+  RunLayout layout(kFailsAtSecond);
+  TForm1 form(layout.Run());
+
+  Start(form);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, kTimeoutMs));
+  ReturnToWindow(form);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "tomil_window_tests");
+  EXPECT_TRUE(boxes[0].text.contains("family.xml"));
+  EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_FALSE(boxes[0].busy_cursor);
+  EXPECT_TRUE(form.isVisible());
+}
+
+TEST(MainWindowTest, Button1HoldsTheFocusFromActivationAndTabGoesToButton2) {
+  RunLayout layout(kFailsAtSecond);
+  RecordingForm form(layout.Run());
+  Start(form);
+  ASSERT_TRUE(WaitReports(form, 1));
+  QPushButton* button1 = Button(form, "Button1");
+  QPushButton* button2 = Button(form, "Button2");
+
+  EXPECT_EQ(form.focus_during_pass, button1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == button1; }, kTimeoutMs));
+  QTest::keyClick(&form, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), button2);
+  QTest::keyClick(&form, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), button1);
+}
+
+TEST(MainWindowTest, CaptionsAreTheWindowsOwn) {
+  const TForm1 form(WindowRun{});
+  EXPECT_EQ(form.windowTitle(), "Tomil. XML Converter ");
+  const struct {
+    const char* name;
+    const char* text;
+  } captions[] = {
+      {"Button1", "Выполнить"},
+      {"Button2", "Закончмить"},
+      {"Label1", "Исходный файл"},
+      {"Label2", "Назначение"},
+      {"Label3", ""},
+      {"Label4", ""},
+      {"Label5", "Персона:"},
+      {"Label6", ""},
+  };
+  for (const auto& caption : captions) {
+    const auto* control = Find<QWidget>(form, caption.name);
+    ASSERT_NE(control, nullptr);
+    const auto* label = qobject_cast<const QLabel*>(control);
+    const auto* button = qobject_cast<const QPushButton*>(control);
+    EXPECT_EQ(label != nullptr ? label->text() : button->text(), QString::fromUtf8(caption.text))
+        << caption.name;
+  }
+}
+
+TEST(MainWindowTest, WindowAndControlsSitWhereDesigned) {
+  // A failing pass leaves the window open to be measured.
+  RunLayout layout(kFailsAtSecond);
+  RecordingForm form(layout.Run());
+  Start(form);
+  ASSERT_TRUE(WaitReports(form, 1));
+
+  // The offscreen platform draws no frame, so the outer size is the whole window.
+  EXPECT_EQ(form.frameGeometry(), QRect(216, 126, 531, 155));
+  EXPECT_EQ(Button(form, "Button1")->geometry(), QRect(16, 112, 9, 9));
+  EXPECT_EQ(Button(form, "Button2")->geometry(), QRect(352, 112, 9, 9));
+
+  // Captions keep their designed size at least, and never lose a letter to a wider face.
+  const struct {
+    const char* name;
+    QRect designed;
+  } captions[] = {
+      {"Label1", {16, 16, 102, 16}}, {"Label2", {16, 48, 82, 16}}, {"Label5", {16, 80, 47, 13}}};
+  for (const auto& caption : captions) {
+    const QLabel* label = Label(form, caption.name);
+    EXPECT_EQ(label->pos(), caption.designed.topLeft()) << caption.name;
+    EXPECT_GE(label->width(), caption.designed.width()) << caption.name;
+    EXPECT_GE(label->height(), caption.designed.height()) << caption.name;
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+        << caption.name;
+  }
+
+  // Labels that show the run sit where designed and fit their text.
+  const struct {
+    const char* name;
+    QPoint position;
+  } labels[] = {{"Label3", {136, 48}}, {"Label4", {136, 16}}, {"Label6", {136, 80}}};
+  for (const auto& expected : labels) {
+    const QLabel* label = Label(form, expected.name);
+    EXPECT_EQ(label->pos(), expected.position) << expected.name;
+    EXPECT_FALSE(label->text().isEmpty()) << expected.name;
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+        << expected.name;
+    EXPECT_EQ(label->size(), label->sizeHint()) << expected.name;
+  }
+}
+
+TEST(MainWindowTest, FontsColourAndIcon) {
+  const TForm1 form(WindowRun{});
+
+  EXPECT_EQ(form.font().family(), "MS Sans Serif");
+  EXPECT_EQ(form.font().styleHint(), QFont::SansSerif);
+  // Whatever face stands in for it, the characters are drawn at the designed size.
+  EXPECT_EQ(QFontInfo(form.font()).pixelSize(), 11);
+  for (const char* name : {"Label1", "Label2"}) {
+    EXPECT_EQ(QFontInfo(Label(form, name)->font()).pixelSize(), 13) << name;
+  }
+  for (const char* name : {"Label3", "Label4", "Label5", "Label6", "Button1", "Button2"}) {
+    EXPECT_EQ(QFontInfo(Find<QWidget>(form, name)->font()).pixelSize(), 11) << name;
+  }
+
+  EXPECT_EQ(form.palette().color(QPalette::Window),
+            QApplication::palette().color(QPalette::Button));
+  EXPECT_TRUE(form.autoFillBackground());
+  ASSERT_FALSE(form.windowIcon().isNull());
+  EXPECT_FALSE(form.windowIcon().pixmap(32, 32).isNull());
+}
+
+TEST(ApplicationTitleTest, IsTheProgramNameUpToItsFirstDotLowerCasedAfterItsFirstLetter) {
+  const struct {
+    const char* program;
+    const char* title;
+  } cases[] = {
+      {"/opt/tomil/bin/tomilconv", "tomilconv"},
+      {"/opt/tomil/bin/TomilConv.x86.bin", "Tomilconv"},
+      {"/opt/my.tools/CONV", "Conv"},
+      {"/opt/tomil/bin/.hidden", ""},
+      {"ЁЛКА.exe", "Ёлка"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ApplicationTitle(QString::fromUtf8(c.program)), QString::fromUtf8(c.title))
+        << c.program;
+  }
+}
+
+}  // namespace
+}  // namespace tomil
