@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "support/xml_node.h"
 
@@ -23,14 +22,18 @@ class DetachedNode {
   _xmlNode* node_;
 };
 
-// The child nodes or the attributes of one node, in document order, as they stood when the list was
-// taken. Operations that add nodes add them to the owner too.
+// The child nodes or the attributes of one node, in document order. The size is taken when the
+// list is made; nodes that the conversion adds later go to the end of the owner, so positions below
+// the size keep their nodes. Operations that add nodes add them to the owner too.
+//
+// The list walks the owner's own linked nodes instead of copying them, remembering where it was, so
+// that reading positions in order costs one step each.
 class XmlNodeList {
  public:
   enum class Of { Children, Attributes };
   XmlNodeList(std::shared_ptr<_xmlDoc> document, _xmlNode* owner, Of of);
 
-  std::size_t Size() const { return nodes_.size(); }
+  std::size_t Size() const { return size_; }
 
   // Zero-based; out of range fails with XmlError.
   XmlNode At(std::size_t index) const;
@@ -46,10 +49,16 @@ class XmlNodeList {
   void InsertAt(std::size_t position, DetachedNode node);
 
  private:
+  _xmlNode* First() const;
+  _xmlNode* NodeAt(std::size_t index) const;
+
   std::shared_ptr<_xmlDoc> document_;
   _xmlNode* owner_;
   Of of_;
-  std::vector<_xmlNode*> nodes_;
+  std::size_t size_ = 0;
+  // The node at cursor_index_, or null before the first lookup.
+  mutable std::size_t cursor_index_ = 0;
+  mutable _xmlNode* cursor_ = nullptr;
 };
 
 }  // namespace tomil
