@@ -1,0 +1,221 @@
+#pragma once
+
+// Shared ground for the conversion tests: a source written from text into a scratch folder with
+// its "temp" output folder, the pass run with a listener that records what it was told, and the
+// outputs read back as UTF-8 text.
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/conversion_state.h"
+#include "convert/convert_tree.h"
+#include "convert/pass_listener.h"
+#include "support/atomic_file.h"
+#include "support/errors.h"
+#include "support/xml_document.h"
+#include "support/xml_node.h"
+#include "support/xml_node_list.h"
+#include "testing/scratch_dir.h"
+
+namespace tomil::testing {
+
+// Every document the converter writes starts with this line.
+inline constexpr std::string_view kDeclaration =
+    "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n";
+
+// What the pass told its program, in order: "person 0/3", "busy on", "busy off", "finished".
+class RecordingListener : public PassListener {
+ public:
+  void PersonStarted(std::size_t position, std::size_t count) override {
+    events.push_back("person " + std::to_string(position) + "/" + std::to_string(count));
+  }
+  void BusyChanged(bool busy) override { events.push_back(busy ? "busy on" : "busy off"); }
+  void Finished() override { events.push_back("finished"); }
+
+  std::vector<std::string> events;
+};
+
+// The real file system, which counts the files it creates, notes the name of every file put in
+// place (in order) and refuses to put in place a file of the name in refused.
+class RecordingFileSystem : public FileSystem {
+ public:
+  int CreateExclusive(const std::string& path) override {
+    ++created;
+    return FileSystem::CreateExclusive(path);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    const std::string name = std::filesystem::path(to).filename().string();
+    if (name == refused) {
+      errno = EACCES;
+      return -1;
+    }
+    placed.push_back(name);
+    return FileSystem::Rename(from, to);
+  }
+
+  long Placed(std::string_view name) const {
+    return std::count(placed.begin(), placed.end(), name);
+  }
+
+  std::string refused;
+  int created = 0;  // files opened for writing, temporary ones included
+  std::vector<std::string> placed;
+};
+
+// The documents are written in windows-1251; the tests compare them as UTF-8.
+inline std::string FromWindows1251(std::string_view bytes) {
+  iconv_t converter = ::iconv_open("UTF-8", "WINDOWS-1251");
+  if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no iconv converter");
+  std::string text(bytes.size() * 3, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t in_left = bytes.size();
+  char* out = text.data();
+  std::size_t out_left = text.size();
+  const std::size_t result = ::iconv(converter, &in, &in_left, &out, &out_left);
+  ::iconv_close(converter);
+  if (result == static_cast<std::size_t>(-1)) throw std::runtime_error("not windows-1251 text");
+  text.resize(text.size() - out_left);
+  return text;
+}
+
+// A source tree document with the given content of Pers.
+inline std::string Source(std::string_view persons) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<tomilrecord date=\"2024-05-06\">\n"
+         "  <tree file=\"family.tre\" root=\"1\"/>\n"
+         "  <Pers>\n" +
+         std::string(persons) +
+         "\n  </Pers>\n"
+         "</tomilrecord>\n";
+}
+
+// The summary the pass writes for Source() with the given r elements.
+inline std::string Summary(std::string_view entries) {
+  const std::string pers =
+      entries.empty() ? "<Pers/>" : "<Pers>" + std::string(entries) + "</Pers>";
+  return std::string(kDeclaration) +
+         "<tomilrecord date=\"2024-05-06\"><tree file=\"family.tre\" root=\"1\"/>" + pers +
+         "</tomilrecord>\n";
+}
+
+// A person's r element with zero coordinates, as both documents hold it.
+inline std::string Entry(std::string_view id, std::string_view content) {
+  const std::string start = R"(<r id=")" + std::string(id) + R"(" x1="0" y1="0" x2="0" y2="0")";
+  return content.empty() ? start + "/>" : start + ">" + std::string(content) + "</r>";
+}
+
+// A person document around its r element.
+inline std::string PersonDocument(std::string_view r) {
+  return std::string(kDeclaration) + "<!--tomilrecord-->\n" + std::string(r) + "\n";
+}
+
+// Bytes given by their values, as the string ReadFile gives for a picture file.
+inline std::string ByteString(std::initializer_list<unsigned char> bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A scratch folder holding the source "tree.xml" and the output folder "temp/", with the run's
+// paths set as the program sets them.
+class ConversionTest : public ::testing::Test {
+ protected:
+  ConversionTest() {
+    std::filesystem::create_directory(scratch_.Path() / "temp");
+    state_.SourcePath = scratch_.File("tree.xml");
+    state_.SummaryPath = scratch_.File("temp/tree.xml");
+    state_.OutputDir = scratch_.Dir() + "temp/";
+  }
+
+  void WriteSource(std::string_view xml) { scratch_.Write("tree.xml", xml); }
+
+  // Writes Source(persons) and runs the pass over it.
+  void Convert(std::string_view persons) {
+    WriteSource(Source(persons));
+    ConvertTree(state_, listener_);
+  }
+
+  // The message of the failure with which the pass over Source(persons) ends, or "" without one.
+  std::string ConvertFailure(std::string_view persons) {
+    try {
+      Convert(persons);
+    } catch (const Error& error) {
+      return error.what();
+    }
+    return {};
+  }
+
+  std::string OutputPath(std::string_view name) const {
+    return state_.OutputDir + std::string(name);
+  }
+  std::string OutputBytes(std::string_view name) const { return ReadFile(OutputPath(name)); }
+  // A written document as UTF-8 text.
+  std::string Output(std::string_view name) const { return FromWindows1251(OutputBytes(name)); }
+
+  // The names in the output folder, sorted; leftover temporary files would show here too.
+  std::vector<std::string> OutputNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(state_.OutputDir)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  ScratchDir scratch_;
+  ConversionState state_;
+  RecordingListener listener_;
+};
+
+// The state as the pass leaves it at one person, for calling the copier and the relative lookup
+// directly: the source parsed, the person list indexed, and a person document and a summary
+// that each hold an empty r element (PersonRoot and SummaryParent).
+class DirectCopyTest : public ConversionTest {
+ protected:
+  void Load(std::string_view persons) {
+    WriteSource(Source(persons));
+    state_.XMLDoc1.OpenFile(state_.SourcePath);
+    state_.SourceCursor =
+        state_.XMLDoc1.TopNodes().FindChild("tomilrecord").ChildList().FindChild("Pers");
+    state_.Persons.Build(state_.SourceCursor);
+    person_document_.CreateDocument("1.0");
+    person_document_.DeclareEncoding("windows-1251");
+    state_.PersonRoot = person_document_.AddTopElement("r");
+    state_.XMLDocOut.StartEmpty();
+    state_.XMLDocOut.DeclareEncoding("windows-1251");
+    state_.SummaryParent = state_.XMLDocOut.AddTopElement("r");
+  }
+
+  // The source person at position, and its child at child.
+  XmlNode Person(std::size_t position) const {
+    return state_.SourceCursor.ChildList().At(position);
+  }
+  XmlNode PersonChild(std::size_t position, std::size_t child) const {
+    return Person(position).ChildList().At(child);
+  }
+
+  // The person document's and the summary's r element as written.
+  std::string PersonR() { return Body(person_document_); }
+  std::string SummaryR() { return Body(state_.XMLDocOut); }
+
+  XmlDocument person_document_;
+
+ private:
+  std::string Body(const XmlDocument& document) {
+    const std::string path = scratch_.File("saved.xml");
+    document.SaveAs(path);
+    std::string text = FromWindows1251(ReadFile(path));
+    EXPECT_TRUE(text.starts_with(kDeclaration)) << text;
+    EXPECT_TRUE(text.ends_with("\n")) << text;
+    return text.substr(kDeclaration.size(), text.size() - kDeclaration.size() - 1);
+  }
+};
+
+}  // namespace tomil::testing
