@@ -7,6 +7,7 @@
 
 #include "support/atomic_file.h"
 #include "support/errors.h"
+#include "support/xml_encoding.h"
 #include "support/xml_internal.h"
 #include "support/xml_parse.h"
 
@@ -85,6 +86,7 @@ DetachedNode XmlDocument::MakeNode(MakeKind kind, std::string_view text) {
 
 void XmlDocument::SaveAs(const std::string& path) const {
   xmlDoc* document = Checked();
+  xml_internal::UseWindows1251Table();
   const char* encoding =
       document->encoding != nullptr ? reinterpret_cast<const char*>(document->encoding) : "UTF-8";
   SaveTarget target{AtomicFile(path), nullptr};

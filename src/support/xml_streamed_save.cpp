@@ -6,6 +6,7 @@
 
 #include "support/atomic_file.h"
 #include "support/errors.h"
+#include "support/xml_encoding.h"
 #include "support/xml_internal.h"
 
 namespace tomil {
@@ -66,6 +67,7 @@ struct XmlStreamedSave::Output {
 // SaveAs writes there.
 XmlStreamedSave::XmlStreamedSave(XmlDocument& document, XmlNode growing, std::string path)
     : document_(document), growing_(std::move(growing)), path_(std::move(path)) {
+  xml_internal::UseWindows1251Table();
   xmlNode* element = growing_.Checked();
   if (element->children != nullptr) throw XmlError("a streamed element must start empty");
   xmlNode* mark = xmlNewDocComment(element->doc, xml_internal::Chars(std::string(kSplitMark)));

@@ -1,0 +1,84 @@
+#include "support/xml_encoding.h"
+
+#include <libxml/encoding.h>
+
+#include "support/windows1251.h"
+
+namespace tomil::xml_internal {
+namespace {
+
+// libxml2's converter contract: convert what fits, report the bytes consumed and produced, stop
+// before an incomplete sequence at the end, and return -2 at a character that cannot be converted
+// (libxml2 then writes a character reference for it, or fails the parse).
+constexpr int kCannotConvert = -2;
+
+int Finish(int* outlen, int* inlen, int produced, int consumed, int result) {
+  *outlen = produced;
+  *inlen = consumed;
+  return result;
+}
+
+int Windows1251ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+  const Windows1251Table& table = Windows1251();
+  int o = 0;
+  int i = 0;
+  for (; i < *inlen; ++i) {
+    unsigned char byte = in[i];
+    if (byte < 0x80) {
+      if (o == *outlen) break;
+      out[o++] = byte;
+      continue;
+    }
+    char32_t code = table.upper[byte - 0x80];
+    if (code == 0) return Finish(outlen, inlen, o, i, kCannotConvert);
+    int size = code < 0x800 ? 2 : 3;
+    if (*outlen - o < size) break;
+    if (size == 2) {
+      out[o++] = static_cast<unsigned char>(0xC0 | (code >> 6));
+    } else {
+      out[o++] = static_cast<unsigned char>(0xE0 | (code >> 12));
+      out[o++] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+    }
+    out[o++] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+  }
+  return Finish(outlen, inlen, o, i, o);
+}
+
+int Utf8ToWindows1251(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+  if (in == nullptr) return Finish(outlen, inlen, 0, 0, 0);  // a reset: nothing to flush
+  const Windows1251Table& table = Windows1251();
+  int o = 0;
+  int i = 0;
+  while (i < *inlen && o < *outlen) {
+    unsigned char lead = in[i];
+    if (lead < 0x80) {
+      out[o++] = lead;
+      ++i;
+      continue;
+    }
+    int size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (size == 0) return Finish(outlen, inlen, o, i, kCannotConvert);
+    if (*inlen - i < size) break;  // the rest of the character comes with the next chunk
+    char32_t code = lead & (0x7F >> size);
+    for (int k = 1; k < size; ++k) code = (code << 6) | (in[i + k] & 0x3F);
+    std::uint8_t byte = code < table.bytes.size() ? table.bytes[code] : 0;
+    if (byte == 0) return Finish(outlen, inlen, o, i, kCannotConvert);
+    out[o++] = byte;
+    i += size;
+  }
+  return Finish(outlen, inlen, o, i, o);
+}
+
+}  // namespace
+
+void UseWindows1251Table() {
+  static const bool registered = [] {
+    Windows1251();  // built before libxml2 can call the converters
+    xmlCharEncodingHandler* handler =
+        xmlNewCharEncodingHandler("windows-1251", Windows1251ToUtf8, Utf8ToWindows1251);
+    return handler != nullptr;  // xmlNewCharEncodingHandler registers it
+  }();
+  (void)registered;
+}
+
+}  // namespace tomil::xml_internal

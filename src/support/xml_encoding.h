@@ -1,0 +1,12 @@
+#pragma once
+
+// Nothing outside src/support includes this.
+
+namespace tomil::xml_internal {
+
+// Has libxml2 read and write windows-1251 through the code page's table instead of through iconv,
+// which it would otherwise call for every chunk in two steps (a third of a conversion's work).
+// The bytes are the same either way. Safe to call often; it registers once per process.
+void UseWindows1251Table();
+
+}  // namespace tomil::xml_internal
