@@ -2,6 +2,10 @@
 
 #include <libxml/encoding.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "support/windows1251.h"
 
 namespace tomil::xml_internal {
@@ -11,6 +15,23 @@ namespace {
 // before an incomplete sequence at the end, and return -2 at a character that cannot be converted
 // (libxml2 then writes a character reference for it, or fails the parse).
 constexpr int kCannotConvert = -2;
+
+// Most of an export is ASCII (markup, digits, Base64): copies the run of ASCII bytes at the start,
+// eight at a time while whole words are ASCII, and returns how many it copied.
+int CopyAscii(unsigned char* out, const unsigned char* in, int size) {
+  int n = 0;
+  for (; n + 8 <= size; n += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, in + n, 8);
+    if ((word & 0x8080808080808080ull) != 0) break;
+    std::memcpy(out + n, &word, 8);
+  }
+  while (n < size && in[n] < 0x80) {
+    out[n] = in[n];
+    ++n;
+  }
+  return n;
+}
 
 int Finish(int* outlen, int* inlen, int produced, int consumed, int result) {
   *outlen = produced;
@@ -22,14 +43,12 @@ int Windows1251ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, 
   const Windows1251Table& table = Windows1251();
   int o = 0;
   int i = 0;
-  for (; i < *inlen; ++i) {
-    unsigned char byte = in[i];
-    if (byte < 0x80) {
-      if (o == *outlen) break;
-      out[o++] = byte;
-      continue;
-    }
-    char32_t code = table.upper[byte - 0x80];
+  while (i < *inlen) {
+    int ascii = CopyAscii(out + o, in + i, std::min(*inlen - i, *outlen - o));
+    o += ascii;
+    i += ascii;
+    if (i == *inlen || o == *outlen) break;
+    char32_t code = table.upper[in[i] - 0x80];
     if (code == 0) return Finish(outlen, inlen, o, i, kCannotConvert);
     int size = code < 0x800 ? 2 : 3;
     if (*outlen - o < size) break;
@@ -40,6 +59,7 @@ int Windows1251ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, 
       out[o++] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
     }
     out[o++] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    ++i;
   }
   return Finish(outlen, inlen, o, i, o);
 }
@@ -50,12 +70,11 @@ int Utf8ToWindows1251(unsigned char* out, int* outlen, const unsigned char* in, 
   int o = 0;
   int i = 0;
   while (i < *inlen && o < *outlen) {
+    int ascii = CopyAscii(out + o, in + i, std::min(*inlen - i, *outlen - o));
+    o += ascii;
+    i += ascii;
+    if (i == *inlen || o == *outlen) break;
     unsigned char lead = in[i];
-    if (lead < 0x80) {
-      out[o++] = lead;
-      ++i;
-      continue;
-    }
     int size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
     if (size == 0) return Finish(outlen, inlen, o, i, kCannotConvert);
     if (*inlen - i < size) break;  // the rest of the character comes with the next chunk
