@@ -17,6 +17,17 @@ using xml_internal::Chars;
 
 namespace {
 
+// Documents built here share one dictionary of names: every person document uses the same few
+// dozen element and attribute names, which are then stored once instead of copied into every node
+// of every document and freed again.
+xmlDoc* NewDocumentWithSharedNames(const std::string& version) {
+  static xmlDict* const names = xmlDictCreate();
+  xmlDoc* document = xmlNewDoc(Chars(version));
+  if (document != nullptr && names != nullptr && xmlDictReference(names) == 0)
+    document->dict = names;
+  return document;
+}
+
 std::shared_ptr<_xmlDoc> Own(xmlDoc* document) {
   return std::shared_ptr<_xmlDoc>(document, xmlFreeDoc);
 }
@@ -51,10 +62,10 @@ void XmlDocument::OpenFile(const std::string& path) {
   document_ = Own(xml_internal::ParseFile(path));
 }
 
-void XmlDocument::StartEmpty() { document_ = Own(xmlNewDoc(Chars("1.0"))); }
+void XmlDocument::StartEmpty() { document_ = Own(NewDocumentWithSharedNames("1.0")); }
 
 void XmlDocument::CreateDocument(std::string_view version) {
-  document_ = Own(xmlNewDoc(Chars(std::string(version))));
+  document_ = Own(NewDocumentWithSharedNames(std::string(version)));
 }
 
 void XmlDocument::DeclareEncoding(std::string_view encoding) {
