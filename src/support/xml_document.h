@@ -12,6 +12,11 @@ namespace tomil {
 // Elements nested deeper than this are refused when a source is parsed.
 inline constexpr int kMaxNestingDepth = 1000;
 
+// An element with more attributes and namespace declarations than this is refused when a source is
+// parsed: libxml2 links an element's attributes into a list one at a time, and every attribute
+// written looks for one of the same name, so the work grows with the square of the count.
+inline constexpr int kMaxAttributes = 1000;
+
 // One XML document. Parsing refuses a DOCTYPE, loads nothing from outside the file, and keeps no
 // text node that holds only white space. Saving writes the declared encoding with character
 // references for what it cannot hold, and replaces the target file atomically.

@@ -23,6 +23,7 @@ struct ParseState {
   int depth = 0;
   bool doctype = false;
   bool too_deep = false;
+  std::string crowded_element;  // the element with too many attributes, with its line
   int read_error = 0;
   int error_line = 0;
   std::string error;
@@ -58,6 +59,13 @@ void StartElement(void* context, const xmlChar* localname, const xmlChar* prefix
   ParseState& state = StateOf(context);
   if (++state.depth > kMaxNestingDepth) {
     state.too_deep = true;
+    xmlStopParser(static_cast<xmlParserCtxt*>(context));
+    return;
+  }
+  // Checked before libxml2 builds the element, which is where the cost would be paid.
+  if (attributes_count + namespaces_count > kMaxAttributes) {
+    state.crowded_element = "line " + std::to_string(xmlSAX2GetLineNumber(context)) + ": <" +
+                            std::string(reinterpret_cast<const char*>(localname)) + ">";
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
     return;
   }
@@ -176,6 +184,10 @@ void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const Pa
   if (state.doctype) Refuse(path, "it holds a DOCTYPE, which is not accepted");
   if (state.too_deep) {
     Refuse(path, "elements are nested deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+  }
+  if (!state.crowded_element.empty()) {
+    Refuse(path, state.crowded_element + " has more than " + std::to_string(kMaxAttributes) +
+                     " attributes and namespace declarations");
   }
   if (state.read_error != 0) Refuse(path, std::strerror(state.read_error));
   if (!state.error.empty()) {

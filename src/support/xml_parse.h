@@ -10,8 +10,8 @@ namespace tomil::xml_internal {
 
 // Parses the file at path into a new document, or fails with XmlError. Reads only that file,
 // byte for byte (no decompression, no URL, no entity or DTD loading), refuses a DOCTYPE before
-// anything in it is read, refuses nesting deeper than kMaxNestingDepth, and drops every text node
-// that holds only white space.
+// anything in it is read, refuses nesting deeper than kMaxNestingDepth and elements with more than
+// kMaxAttributes attributes, and drops every text node that holds only white space.
 xmlDoc* ParseFile(const std::string& path);
 
 }  // namespace tomil::xml_internal
