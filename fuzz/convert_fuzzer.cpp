@@ -1,0 +1,129 @@
+// Feeds arbitrary bytes as a source tree document through the whole conversion. Beyond the
+// sanitizers' own checks, every input must end in one of two ways: a complete conversion, or one
+// of our own errors naming a file. Either way nothing may appear outside the output folder, no
+// temporary file may be left behind, and every XML document written must be well-formed.
+
+#include <libxml/parser.h>
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "convert/convert_tree.h"
+#include "support/errors.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SilentListener : public tomil::PassListener {
+ public:
+  void PersonStarted(std::size_t, std::size_t) override {}
+  void BusyChanged(bool) override {}
+  void Finished() override {}
+};
+
+[[noreturn]] void Violation(const std::string& what) {
+  std::fprintf(stderr, "convert_fuzzer: %s\n", what.c_str());
+  std::abort();
+}
+
+// One folder for the whole session: the source sits in it, the output folder beside it.
+const fs::path& ScratchRoot() {
+  static const fs::path root = [] {
+    std::string pattern = (fs::temp_directory_path() / "tomil-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) Violation("cannot make a scratch folder");
+    fs::create_directory(fs::path(pattern) / "temp");
+    return fs::path(pattern);
+  }();
+  return root;
+}
+
+void WriteSource(const fs::path& path, const std::uint8_t* data, std::size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) Violation("cannot write the source " + path.string());
+}
+
+// Read through the push parser: the pull parser of libxml2 2.9.14 misreads a long name of
+// three-byte characters (such as "№" in windows-1251) that crosses its input buffer, and would
+// report a correct document as malformed.
+bool IsWellFormed(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  xmlParserCtxt* parser = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr);
+  if (parser == nullptr) Violation("cannot start the push parser");
+  xmlCtxtUseOptions(parser,
+                    XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlParseChunk(parser, bytes.data(), static_cast<int>(bytes.size()), 1);
+  const bool ok = parser->wellFormed != 0 && parser->myDoc != nullptr &&
+                  xmlDocGetRootElement(parser->myDoc) != nullptr;
+  xmlFreeDoc(parser->myDoc);
+  xmlFreeParserCtxt(parser);
+  return ok;
+}
+
+// Pictures are named "p_..."; every other file in the output folder is a person document or the
+// summary, both XML.
+void CheckOutputAndClean(const fs::path& output) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(output)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file()) Violation("not a plain file in the output: " + name);
+    // A person whose id starts so writes ".tomilconv-....xml", which is no temporary.
+    if (name.starts_with(".tomilconv-") && name.ends_with(".tmp")) {
+      Violation("a temporary file was left: " + name);
+    }
+    if (!name.starts_with("p_") && !IsWellFormed(entry.path())) {
+      Violation("a malformed document was written: " + name);
+    }
+  }
+  for (const fs::directory_entry& entry : fs::directory_iterator(output)) {
+    fs::remove(entry.path());
+  }
+}
+
+void CheckNothingBesideOutput(const fs::path& root) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "tree.xml" && name != "temp") Violation("written outside the output: " + name);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  xmlInitParser();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fs::path& root = ScratchRoot();
+  const fs::path source = root / "tree.xml";
+  WriteSource(source, data, size);
+
+  tomil::ConversionState state;
+  state.SourcePath = source.string();
+  state.OutputDir = (root / "temp").string() + "/";
+  state.SummaryPath = state.OutputDir + "tree.xml";
+  // The selection rule reads x1 before anything else of a person: let the input choose it.
+  state.SelectPlaced = size > 0 && (data[size - 1] & 1) != 0;
+  SilentListener listener;
+  try {
+    tomil::ConvertTree(state, listener);
+  } catch (const tomil::Error& error) {
+    // Every failure must say which file it is about; anything but our own errors escapes and
+    // ends the run as a crash.
+    if (std::string_view(error.what()).find(root.string()) == std::string_view::npos) {
+      Violation(std::string("an error names no file: ") + error.what());
+    }
+  }
+  CheckOutputAndClean(root / "temp");
+  CheckNothingBesideOutput(root);
+  return 0;
+}
