@@ -1,0 +1,115 @@
+// A single picture of 100 MB, as one Base64 text of 140 MB: the program converts it in one piece,
+// writes exactly the decoded bytes, and holds no more than a few copies of it in memory.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "hostile/hostile_support.h"
+
+namespace tomil::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kPictureBytes = 100 * 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+#define TOMIL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOMIL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef TOMIL_ADDRESS_SANITIZER
+// AddressSanitizer keeps freed blocks out of use, up to 256 MB, to catch late reads of them.
+constexpr long kSanitizerAllowance = 256L * 1024 * 1024;
+#else
+constexpr long kSanitizerAllowance = 0;
+#endif
+
+// The picture repeats one block of random bytes; 12,288 bytes are 16,384 Base64 characters.
+constexpr std::size_t kBlockBytes = 12'288;
+
+std::string EncodeBase64(std::string_view bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t left = bytes.size() - i;
+    std::uint32_t group = static_cast<std::uint8_t>(bytes[i]) << 16;
+    if (left > 1) group |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+    if (left > 2) group |= static_cast<std::uint8_t>(bytes[i + 2]);
+    text += kAlphabet[(group >> 18) & 63];
+    text += kAlphabet[(group >> 12) & 63];
+    text += left > 1 ? kAlphabet[(group >> 6) & 63] : '=';
+    text += left > 2 ? kAlphabet[group & 63] : '=';
+  }
+  return text;
+}
+
+std::string RandomBlock() {
+  std::mt19937 random(7);
+  std::string block(kBlockBytes, '\0');
+  for (char& byte : block) byte = static_cast<char>(random());
+  return block;
+}
+
+// Streams the source to disk: the Base64 text is never whole in the test's memory.
+void WriteSourceWithPicture(const fs::path& source, const std::string& block) {
+  std::ofstream out(source, std::ios::binary);
+  out << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+         "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers><p id=\"1\">"
+         "<photo b64=\"T\">\n";
+  const std::string line = EncodeBase64(block) + "\n";
+  for (std::size_t written = 0; written + kBlockBytes <= kPictureBytes; written += kBlockBytes) {
+    out << line;
+  }
+  out << EncodeBase64(std::string_view(block).substr(0, kPictureBytes % kBlockBytes));
+  out << "</photo><file>big.jpg</file></p></Pers></tomilrecord>\n";
+}
+
+// Compares the picture with the repeated block a block at a time.
+void ExpectRepeatedBlock(const fs::path& picture, const std::string& block) {
+  std::ifstream in(picture, std::ios::binary);
+  std::string chunk(kBlockBytes, '\0');
+  std::size_t offset = 0;
+  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    if (std::memcmp(chunk.data(), block.data(), got) != 0) {
+      ADD_FAILURE() << "the picture differs in the block at " << offset;
+      return;
+    }
+    offset += got;
+  }
+  EXPECT_EQ(offset, kPictureBytes);
+}
+
+TEST(BigPicture, OneHundredMegabytesOfBase64DecodeIntoThePictureWithBoundedMemory) {
+  ScratchDir root;
+  const RunPaths paths(root.Path());
+  fs::create_directory(paths.output);
+  const std::string block = RandomBlock();
+  WriteSourceWithPicture(paths.source, block);
+  const auto source_bytes = static_cast<long>(fs::file_size(paths.source));
+
+  const CliOutcome outcome = WaitForCli(StartCli({"--quiet", "tree.xml"}, root.Path()));
+
+  ASSERT_EQ(outcome.exit_status, 0) << outcome.errors;
+  EXPECT_EQ(fs::file_size(paths.output / "p_big.jpg"), kPictureBytes);
+  ExpectRepeatedBlock(paths.output / "p_big.jpg", block);
+  EXPECT_THAT(FileNames(paths.output), ::testing::ElementsAre("1.xml", "p_big.jpg", "tree.xml"));
+  ExpectCleanOutput(paths.output);
+  // The parsed text and the decoded bytes fit in three times the source; a copy too many, or
+  // a buffer that doubles past need, would not.
+  EXPECT_LT(outcome.peak_kilobytes * 1024, 3 * source_bytes + kSanitizerAllowance)
+      << "peak memory " << outcome.peak_kilobytes / 1024 << " MB";
+}
+
+}  // namespace
+}  // namespace tomil::testing

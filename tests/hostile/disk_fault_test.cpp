@@ -1,0 +1,238 @@
+// Faults of the disk while the summary, a person document or a picture is written: the pass ends
+// with an error naming the file and the system's reason, and leaves no partial file, no temporary
+// file and no open descriptor; the earlier file of that name, and of every name not yet written,
+// stays exactly as it was.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hostile/hostile_support.h"
+#include "support/atomic_file.h"
+
+namespace tomil::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+enum class Step { None, Create, Write, Close, Rename };
+
+// The real file system, except that one step of the n-th file created fails. The files are
+// counted in the order the pass creates them; every file put in place is noted by name.
+class FaultyFileSystem : public FileSystem {
+ public:
+  FaultyFileSystem(int victim, Step step, int error)
+      : victim_(victim), step_(step), error_(error) {}
+
+  int CreateExclusive(const std::string& path) override {
+    const int index = created_++;
+    if (index == victim_ && step_ == Step::Create) return Fail();
+    const int fd = FileSystem::CreateExclusive(path);
+    if (fd >= 0) {
+      file_of_fd_[fd] = index;
+      file_of_temporary_[path] = index;
+    }
+    return fd;
+  }
+
+  // The victim takes half of what it is given, then the disk is full.
+  long Write(int fd, const void* data, std::size_t size) override {
+    if (!IsVictim(fd) || step_ != Step::Write) return FileSystem::Write(fd, data, size);
+    if (!wrote_part_ && size > 1) {
+      wrote_part_ = true;
+      return FileSystem::Write(fd, data, size / 2);
+    }
+    return Fail();
+  }
+
+  // As with close(2), the descriptor is gone even when closing reports a failure.
+  int Close(int fd) override {
+    const bool victim = IsVictim(fd);
+    file_of_fd_.erase(fd);
+    const int result = FileSystem::Close(fd);
+    return victim && step_ == Step::Close ? Fail() : result;
+  }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    const int index = file_of_temporary_.at(from);
+    names_[index] = fs::path(to).filename().string();
+    if (index == victim_ && step_ == Step::Rename) return Fail();
+    const int result = FileSystem::Rename(from, to);
+    if (result == 0) placed_.insert(names_[index]);
+    return result;
+  }
+
+  // The names of the files, in the order they were created (as far as they were put in place).
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& [index, name] : names_) names.push_back(name);
+    return names;
+  }
+  const std::set<std::string>& Placed() const { return placed_; }
+  std::size_t OpenDescriptors() const { return file_of_fd_.size(); }
+
+ private:
+  bool IsVictim(int fd) const {
+    auto found = file_of_fd_.find(fd);
+    return found != file_of_fd_.end() && found->second == victim_;
+  }
+  int Fail() {
+    errno = error_;
+    return -1;
+  }
+
+  int victim_;
+  Step step_;
+  int error_;
+  int created_ = 0;
+  bool wrote_part_ = false;
+  std::map<int, int> file_of_fd_;
+  std::map<std::string, int> file_of_temporary_;
+  std::map<int, std::string> names_;
+  std::set<std::string> placed_;
+};
+
+// One person with a picture: the pass writes the picture, the person document and the summary.
+constexpr const char* kSource =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers><p id=\"1\"><name>Иван</name>"
+    "<photo b64=\"T\">QUJDRA==</photo><file>a.jpg</file></p></Pers></tomilrecord>\n";
+
+const std::vector<std::string> kTargets = {"p_a.jpg", "1.xml", "tree.xml"};
+
+std::string Earlier(const std::string& name) { return "earlier " + name + " of a former run"; }
+
+// The files a clean run writes, by name, and the order in which it creates them.
+struct Reference {
+  std::map<std::string, std::string> files;
+  std::vector<std::string> order;
+};
+
+const Reference& CleanRun() {
+  static const Reference reference = [] {
+    ScratchDir root;
+    const RunPaths paths(root.Path());
+    fs::create_directory(paths.output);
+    root.Write("tree.xml", kSource);
+    FaultyFileSystem recorder(-1, Step::None, 0);
+    Reference result;
+    {
+      ScopedFileSystem installed(recorder);
+      if (std::optional<std::string> error = Convert(paths)) ADD_FAILURE() << *error;
+    }
+    result.order = recorder.Names();
+    for (const std::string& name : kTargets) result.files[name] = ReadFile(paths.output / name);
+    return result;
+  }();
+  return reference;
+}
+
+int PositionOf(const std::string& name) {
+  const std::vector<std::string>& order = CleanRun().order;
+  return static_cast<int>(std::find(order.begin(), order.end(), name) - order.begin());
+}
+
+struct DiskFault {
+  std::string name;
+  std::string victim;
+  Step step;
+  int error;
+  std::string what;  // the failed step as the message says it
+};
+
+std::ostream& operator<<(std::ostream& out, const DiskFault& row) { return out << row.name; }
+
+std::vector<DiskFault> DiskFaults() {
+  std::vector<DiskFault> rows;
+  const std::vector<std::pair<std::string, std::string>> victims = {
+      {"Picture", "p_a.jpg"}, {"PersonDocument", "1.xml"}, {"Summary", "tree.xml"}};
+  for (const auto& [label, victim] : victims) {
+    rows.push_back({"CreateFailsFor" + label, victim, Step::Create, EACCES, "cannot create "});
+    rows.push_back({"DiskFullWhileWriting" + label, victim, Step::Write, ENOSPC, "cannot write "});
+    rows.push_back({"CloseFailsFor" + label, victim, Step::Close, EIO, "cannot write "});
+    rows.push_back({"RenameFailsFor" + label, victim, Step::Rename, EXDEV, "cannot replace "});
+  }
+  return rows;
+}
+
+class DiskFaultTest : public ::testing::TestWithParam<DiskFault> {};
+
+TEST_P(DiskFaultTest, EndsWithAnErrorNamingTheFileAndLeavesEarlierFilesIntact) {
+  const DiskFault& row = GetParam();
+  ASSERT_THAT(CleanRun().order, ::testing::UnorderedElementsAreArray(kTargets));
+  const int victim = PositionOf(row.victim);
+  ScratchDir root;
+  const RunPaths paths(root.Path());
+  root.Write("tree.xml", kSource);
+  for (const std::string& name : kTargets) root.Write("temp/" + name, Earlier(name));
+
+  FaultyFileSystem faulty(victim, row.step, row.error);
+  std::optional<std::string> error;
+  {
+    ScopedFileSystem installed(faulty);
+    error = Convert(paths);
+  }
+
+  ASSERT_TRUE(error.has_value()) << "the pass succeeded";
+  EXPECT_THAT(*error,
+              HasSubstr(row.what + paths.Out(row.victim) + ": " + std::strerror(row.error)));
+  EXPECT_THAT(LeftTemporaries(paths.output), IsEmpty());
+  EXPECT_EQ(faulty.OpenDescriptors(), 0u);
+  for (const std::string& name : kTargets) {
+    const bool written_before = PositionOf(name) < victim;
+    EXPECT_EQ(ReadFile(paths.output / name),
+              written_before ? CleanRun().files.at(name) : Earlier(name))
+        << name;
+    EXPECT_EQ(faulty.Placed().contains(name), written_before) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DiskFaultTest, ::testing::ValuesIn(DiskFaults()),
+                         [](const ::testing::TestParamInfo<DiskFault>& param) {
+                           return param.param.name;
+                         });
+
+// A folder where a file must go: the file cannot be put in place, and the folder stays as it is.
+TEST(DiskFault, FolderStandingWhereAFileMustBeWritten) {
+  for (const std::string& target : kTargets) {
+    SCOPED_TRACE(target);
+    ScratchDir root;
+    const RunPaths paths(root.Path());
+    root.Write("tree.xml", kSource);
+    root.Write("temp/" + target + "/kept.txt", "kept");
+
+    const std::optional<std::string> error = Convert(paths);
+
+    ASSERT_TRUE(error.has_value()) << "the pass succeeded";
+    EXPECT_THAT(*error, HasSubstr(paths.Out(target) + ": " + std::strerror(EISDIR)));
+    EXPECT_EQ(ReadFile(paths.output / target / "kept.txt"), "kept");
+    EXPECT_THAT(LeftTemporaries(paths.output), IsEmpty());
+  }
+}
+
+// The pass never makes the output folder: the first file fails, and nothing is made anywhere.
+TEST(DiskFault, OutputFolderMissing) {
+  ScratchDir root;
+  const RunPaths paths(root.Path());
+  root.Write("tree.xml", kSource);
+  const TreePicture before = PictureTree(root.Path());
+
+  const std::optional<std::string> error = Convert(paths);
+
+  ASSERT_TRUE(error.has_value()) << "the pass succeeded";
+  EXPECT_THAT(*error,
+              HasSubstr(paths.Out(CleanRun().order.front()) + ": " + std::strerror(ENOENT)));
+  EXPECT_EQ(PictureTree(root.Path()), before);
+}
+
+}  // namespace
+}  // namespace tomil::testing
