@@ -13,6 +13,7 @@
 #include "cli/terminal_progress.h"
 #include "convert/convert_tree.h"
 #include "support/errors.h"
+#include "support/memory_tuning.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void DefineOptions(CLI::App& app, Options& options) {
 }
 
 int Convert(const Options& options) {
+  tomil::TuneAllocatorForConversion();
   const tomil::CliPaths paths = tomil::DeriveCliPaths(options.source, options.output_dir);
   tomil::ConversionState state;
   state.SourcePath = paths.SourcePath;
