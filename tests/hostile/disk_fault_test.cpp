@@ -219,6 +219,26 @@ TEST(DiskFault, FolderStandingWhereAFileMustBeWritten) {
   }
 }
 
+// A link planted under an output name is replaced by the file; what it points to is not written.
+TEST(DiskFault, LinkStandingWhereAFileMustBeWrittenIsReplacedNotFollowed) {
+  ScratchDir root;
+  const RunPaths paths(root.Path());
+  root.Write("tree.xml", kSource);
+  fs::create_directory(paths.output);
+  for (const std::string& target : kTargets) {
+    const std::string victim = root.Write("outside/" + target, "must stay");
+    fs::create_symlink(victim, paths.output / target);
+  }
+
+  ASSERT_EQ(Convert(paths), std::nullopt);
+
+  for (const std::string& target : kTargets) {
+    EXPECT_FALSE(fs::is_symlink(paths.output / target)) << target;
+    EXPECT_EQ(ReadFile(paths.output / target), CleanRun().files.at(target)) << target;
+    EXPECT_EQ(ReadFile(root.Path() / "outside" / target), "must stay") << target;
+  }
+}
+
 // The pass never makes the output folder: the first file fails, and nothing is made anywhere.
 TEST(DiskFault, OutputFolderMissing) {
   ScratchDir root;
