@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "convert/person_index.h"
@@ -8,6 +9,8 @@
 #include "support/xml_node.h"
 
 namespace tomil {
+
+class OutputQueue;
 
 // Everything one conversion shares between its operations. A run owns one and hands it to
 // ConvertTree; the operations read and write it directly, as their descriptions say.
@@ -19,8 +22,9 @@ struct ConversionState {
   // Convert only the persons whose x1 is present and not 0.
   bool SelectPlaced = false;
 
-  // The id text of the person at hand.
+  // The id text and the position of the person at hand.
   std::string PersonId;
+  std::size_t PersonPosition = 0;
 
   // The source tree document and the summary being built.
   XmlDocument XMLDoc1;
@@ -41,6 +45,8 @@ struct ConversionState {
   PersonIndex Persons;
   // The pictures this run has written, so that an unchanged one is not written again.
   PictureLog Pictures;
+  // Where a pass sends its file writing while it runs (none outside a pass: write at once).
+  OutputQueue* Output = nullptr;
 };
 
 }  // namespace tomil

@@ -1,8 +1,14 @@
 #include "convert/convert_tree.h"
 
+#include <memory>
+#include <optional>
+
 #include "convert/conversion_error.h"
+#include "convert/output_jobs.h"
 #include "convert/person_content.h"
+#include "support/atomic_file.h"
 #include "support/errors.h"
+#include "support/output_queue.h"
 #include "support/xml_node_list.h"
 #include "support/xml_streamed_save.h"
 
@@ -11,6 +17,22 @@ namespace {
 
 constexpr std::string_view kEncoding = "windows-1251";
 constexpr std::string_view kCoordinates[] = {"x1", "y1", "x2", "y2"};
+// Output waiting for the disk, at most; the pass waits for the disk beyond that.
+constexpr std::size_t kMaxPendingOutput = 64 << 20;
+
+// Lets the operations of one pass send their file writing to the pass's output queue.
+class OutputScope {
+ public:
+  OutputScope(ConversionState& state, OutputQueue& output) : state_(state) {
+    state_.Output = &output;
+  }
+  ~OutputScope() { state_.Output = nullptr; }
+  OutputScope(const OutputScope&) = delete;
+  OutputScope& operator=(const OutputScope&) = delete;
+
+ private:
+  ConversionState& state_;
+};
 
 // Switches the busy display off again when the pass leaves early with a failure.
 class BusyScope {
@@ -129,26 +151,65 @@ std::string PersonDocumentPath(const ConversionState& state) {
   return path;
 }
 
-void ConvertPerson(ConversionState& state, const XmlNode& person, XmlStreamedSave& summary) {
+// The summary's temporary file. Only output jobs touch it, in order: the first bytes create it and
+// the last ones put it in place, so that it appears under its name only after the last person.
+class SummaryFile {
+ public:
+  explicit SummaryFile(std::string path) : path_(std::move(path)) {}
+
+  void Append(std::string_view bytes) {
+    if (!file_) file_.emplace(path_);
+    file_->Write(bytes);
+  }
+  void Complete(std::string_view bytes) {
+    Append(bytes);
+    file_->Commit();
+  }
+
+ private:
+  std::string path_;
+  std::optional<AtomicFile> file_;
+};
+
+// The summary as it is built and written away person by person, so that it is never held whole.
+struct SummaryOutput {
+  XmlStreamedSave serializer;
+  std::shared_ptr<SummaryFile> file;
+};
+
+void FlushSummary(ConversionState& state, SummaryOutput& summary) {
+  std::string bytes = summary.serializer.FlushChildren();
+  if (bytes.empty()) return;
+  SubmitOutput(state, bytes.size(),
+               [file = summary.file, bytes = std::move(bytes)] { file->Append(bytes); });
+}
+
+void WritePersonDocument(ConversionState& state, const XmlDocument& document) {
+  const std::string path = PersonDocumentPath(state);
+  std::string bytes = document.SaveToMemory();
+  const std::size_t size = bytes.size();
+  SubmitOutput(state, size, [path, bytes = std::move(bytes)] { WriteFileAtomically(path, bytes); });
+  state.Pictures.Forget(path);
+}
+
+void ConvertPerson(ConversionState& state, const XmlNode& person, SummaryOutput& summary) {
   if (IsSkipped(state, person)) return;
   XmlDocument document = StartPersonDocument(state, person);
   state.SummaryParent = state.SummaryCursor.AppendElement("r");
   WriteIdAndCoordinates(state, person, state.SummaryParent);
   FillPersonContent(state);
-  const std::string path = PersonDocumentPath(state);
-  document.SaveAs(path);
-  state.Pictures.Forget(path);
-  // The person's summary entry is complete: it goes to the summary's temporary file now, so the
-  // summary never has to be held whole in memory.
+  WritePersonDocument(state, document);
+  // The person's summary entry is complete and leaves memory now.
   state.SummaryParent = XmlNode();
   state.SummaryNode = XmlNode();
-  summary.FlushChildren();
+  FlushSummary(state, summary);
 }
 
 // Reads the person's id before anything else, and names the person in any failure.
 void ConvertPersonAt(ConversionState& state, const XmlNodeList& persons, std::size_t position,
-                     XmlStreamedSave& summary) {
+                     SummaryOutput& summary) {
   bool has_id = false;
+  state.PersonPosition = position;
   try {
     state.SourcePerson = persons.At(position);
     XmlValue id = state.SourcePerson.ReadAttribute("id");
@@ -156,6 +217,8 @@ void ConvertPersonAt(ConversionState& state, const XmlNodeList& persons, std::si
     state.PersonId = id.ToText();
     has_id = true;
     ConvertPerson(state, state.SourcePerson, summary);
+  } catch (const ConversionError&) {
+    throw;  // an earlier person's output failed, and says so
   } catch (const Error& error) {
     throw ConversionError(state.SourcePath, position, has_id ? state.PersonId : std::string(),
                           has_id, error.what());
@@ -175,14 +238,27 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   const XmlNodeList persons = state.SourceCursor.ChildList();
   state.Persons.Build(state.SourceCursor);
 
-  XmlStreamedSave summary(state.XMLDocOut, state.SummaryCursor, state.SummaryPath);
+  SummaryOutput summary{XmlStreamedSave(state.XMLDocOut, state.SummaryCursor),
+                        std::make_shared<SummaryFile>(state.SummaryPath)};
+  OutputQueue output(kMaxPendingOutput);
+  OutputScope output_scope(state, output);
 
   BusyScope busy(listener);
-  for (std::size_t position = 0; position < persons.Size(); ++position) {
-    listener.PersonStarted(position, persons.Size());
-    ConvertPersonAt(state, persons, position, summary);
+  try {
+    for (std::size_t position = 0; position < persons.Size(); ++position) {
+      listener.PersonStarted(position, persons.Size());
+      ConvertPersonAt(state, persons, position, summary);
+    }
+    std::string rest = summary.serializer.Finish();
+    output.Submit(rest.size(),
+                  [file = summary.file, rest = std::move(rest)] { file->Complete(rest); });
+  } catch (...) {
+    // The files of the persons before the failure are written first; should one of them fail,
+    // that failure came first and is the one reported.
+    output.Drain();
+    throw;
   }
-  summary.Finish();
+  output.Drain();
   busy.End();
   listener.Finished();
 }

@@ -1,5 +1,6 @@
 #include "convert/copy_element.h"
 
+#include "convert/output_jobs.h"
 #include "support/atomic_file.h"
 #include "support/base64.h"
 #include "support/errors.h"
@@ -55,11 +56,15 @@ void ExtractPicture(ConversionState& state, const XmlNode& source) {
   // The same element written to the same path, with nothing written there since: the file
   // already holds exactly these bytes.
   if (state.Pictures.Holds(path, source.Identity())) return;
-  AtomicFile file(path);
-  Bytes bytes = DecodeBase64(source.ViewText());
-  file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  file.Commit();
   state.Pictures.Record(path, source.Identity());
+  // The source keeps its text unchanged for the whole run, so the view outlives the job.
+  std::string_view text = source.ViewText();
+  SubmitOutput(state, text.size(), [path, text] {
+    AtomicFile file(path);
+    Bytes bytes = DecodeBase64(text);
+    file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    file.Commit();
+  });
 }
 
 void CopyLeafText(const XmlNode& source, XmlNode& person_copy, XmlNode* summary_copy) {

@@ -32,25 +32,6 @@ std::shared_ptr<_xmlDoc> Own(xmlDoc* document) {
   return std::shared_ptr<_xmlDoc>(document, xmlFreeDoc);
 }
 
-// libxml2 hands the serialised bytes to these callbacks; the file behind them is atomic.
-struct SaveTarget {
-  AtomicFile file;
-  std::exception_ptr failure;
-};
-
-int WriteToTarget(void* context, const char* buffer, int length) {
-  auto* target = static_cast<SaveTarget*>(context);
-  try {
-    target->file.Write(std::string_view(buffer, static_cast<std::size_t>(length)));
-    return length;
-  } catch (...) {
-    target->failure = std::current_exception();
-    return -1;
-  }
-}
-
-int CloseTarget(void*) { return 0; }
-
 }  // namespace
 
 _xmlDoc* XmlDocument::Checked() const {
@@ -95,19 +76,23 @@ DetachedNode XmlDocument::MakeNode(MakeKind kind, std::string_view text) {
   return DetachedNode(document_, xmlNewDocNode(document, nullptr, Chars(owned), nullptr));
 }
 
-void XmlDocument::SaveAs(const std::string& path) const {
+std::string XmlDocument::SaveToMemory() const {
   xmlDoc* document = Checked();
   xml_internal::UseWindows1251Table();
   const char* encoding =
       document->encoding != nullptr ? reinterpret_cast<const char*>(document->encoding) : "UTF-8";
-  SaveTarget target{AtomicFile(path), nullptr};
-  xmlSaveCtxt* save = xmlSaveToIO(WriteToTarget, CloseTarget, &target, encoding, XML_SAVE_AS_XML);
-  if (save == nullptr) throw XmlError("cannot write " + path + ": no converter for " + encoding);
-  long written = xmlSaveDoc(save, document);
-  int closed = xmlSaveClose(save);
-  if (target.failure) std::rethrow_exception(target.failure);
-  if (written < 0 || closed < 0) throw XmlError("cannot write " + path + " as XML in " + encoding);
-  target.file.Commit();
+  std::unique_ptr<xmlBuffer, void (*)(xmlBuffer*)> buffer(xmlBufferCreate(), xmlBufferFree);
+  xmlSaveCtxt* save = xmlSaveToBuffer(buffer.get(), encoding, XML_SAVE_AS_XML);
+  if (save == nullptr) throw XmlError(std::string("no converter for ") + encoding);
+  xmlSaveDoc(save, document);
+  if (xmlSaveClose(save) < 0)
+    throw XmlError(std::string("cannot serialise the document in ") + encoding);
+  return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                     static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+}
+
+void XmlDocument::SaveAs(const std::string& path) const {
+  WriteFileAtomically(path, SaveToMemory());
 }
 
 }  // namespace tomil

@@ -53,6 +53,9 @@ class XmlDocument {
   // Fails with FileError or XmlError naming the path.
   void SaveAs(const std::string& path) const;
 
+  // The bytes that SaveAs writes, in memory.
+  std::string SaveToMemory() const;
+
   // Drops the document; the object is as new.
   void Close() { document_.reset(); }
 

@@ -11,6 +11,7 @@
 
 #include "support/errors.h"
 #include "support/xml_document.h"
+#include "support/xml_encoding.h"
 #include "support/xml_internal.h"
 
 namespace tomil::xml_internal {
@@ -107,7 +108,8 @@ void ReleaseTextSlack(xmlNode* element) {
     }
     std::size_t length = std::strlen(reinterpret_cast<const char*>(content));
     if (length < kWorthShrinking) continue;
-    if (auto* shrunk = static_cast<xmlChar*>(xmlRealloc(content, length + 1))) child->content = shrunk;
+    if (auto* shrunk = static_cast<xmlChar*>(xmlRealloc(content, length + 1)))
+      child->content = shrunk;
   }
 }
 
@@ -206,6 +208,7 @@ xmlDoc* ParseFile(const std::string& path) {
   if (state.fd < 0) Refuse(path, std::strerror(errno));
   std::unique_ptr<int, void (*)(int*)> close_fd(&state.fd, [](int* fd) { ::close(*fd); });
 
+  UseWindows1251Table();
   GlobalErrorScope errors(state);
   xmlSAXHandler handler = GuardedHandler();
   xmlParserCtxt* parser = xmlCreateIOParserCtxt(&handler, nullptr, ReadSource, CloseSource, &state,
@@ -214,8 +217,11 @@ xmlDoc* ParseFile(const std::string& path) {
   std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> owner(parser, xmlFreeParserCtxt);
   parser->_private = &state;
   // HUGE admits pictures of hundreds of megabytes in one text; the limits it lifts are ours to
-  // keep: entities cannot exist without a DOCTYPE, and the depth is counted above.
-  xmlCtxtUseOptions(parser, XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+  // keep: entities cannot exist without a DOCTYPE, and the depth is counted above. COMPACT keeps
+  // short texts inside their nodes, which saves an allocation for most texts of a family tree;
+  // such a text must never be changed in place, and the conversion never changes source texts.
+  xmlCtxtUseOptions(parser,
+                    XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT);
 
   xmlParseDocument(parser);
   std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> document(parser->myDoc, xmlFreeDoc);

@@ -1,42 +1,44 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "support/xml_document.h"
 #include "support/xml_node.h"
 
+struct _xmlOutputBuffer;
+
 namespace tomil {
 
-// Saves a document whose content grows under one element without holding all of it in memory:
-// the children of that element are written away (and dropped from the document) as they are
-// flushed. The file ends byte for byte as SaveAs would have written the whole document, and, as
-// with SaveAs, it appears under its name only when Finish succeeds; until then an earlier file of
-// that name stays intact. Nothing is created before the first flush that has children to write.
+// Serialises a document whose content grows under one element without holding all of it: the
+// element's children are turned into bytes (and dropped from the document) as they are flushed.
+// Put together, the bytes that FlushChildren and Finish return are byte for byte what SaveAs would
+// write for the whole document; where they go is the caller's business.
 class XmlStreamedSave {
  public:
-  XmlStreamedSave(XmlDocument& document, XmlNode growing, std::string path);
+  // The growing element must be empty.
+  XmlStreamedSave(XmlDocument& document, XmlNode growing);
   ~XmlStreamedSave();
   XmlStreamedSave(const XmlStreamedSave&) = delete;
   XmlStreamedSave& operator=(const XmlStreamedSave&) = delete;
 
-  // Writes the growing element's children and removes them from the document. Handles to them
-  // must not be used afterwards.
-  void FlushChildren();
+  // The bytes of the growing element's children (the part of the document before them first, on
+  // the first call that has any), which are removed from the document: handles to them must not
+  // be used afterwards. Empty while nothing has been added.
+  std::string FlushChildren();
 
-  // Writes the rest of the document and puts the file in place.
-  void Finish();
+  // The bytes that complete the document; the whole document if no child was ever flushed.
+  std::string Finish();
 
  private:
-  struct Output;
-  void Begin();
+  static int Collect(void* context, const char* data, int length);
 
   XmlDocument& document_;
   XmlNode growing_;
-  std::string path_;
   std::string prefix_;
   std::string suffix_;
-  std::unique_ptr<Output> output_;
+  bool started_ = false;
+  std::string collected_;
+  _xmlOutputBuffer* output_ = nullptr;
 };
 
 }  // namespace tomil

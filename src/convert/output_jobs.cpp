@@ -1,0 +1,25 @@
+#include "convert/output_jobs.h"
+
+#include "convert/conversion_error.h"
+#include "support/output_queue.h"
+
+namespace tomil {
+
+void SubmitOutput(ConversionState& state, std::size_t cost, std::function<void()> work) {
+  if (state.Output == nullptr) {
+    work();
+    return;
+  }
+  state.Output->Submit(cost, [work = std::move(work), source = state.SourcePath,
+                              position = state.PersonPosition, id = state.PersonId] {
+    try {
+      work();
+    } catch (const ConversionError&) {
+      throw;
+    } catch (const Error& error) {
+      throw ConversionError(source, position, id, true, error.what());
+    }
+  });
+}
+
+}  // namespace tomil

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "convert/conversion_state.h"
+
+namespace tomil {
+
+// Runs work that writes an output file: on the run's output queue when the pass has one, so that
+// the disk works while the next persons are converted, and at once otherwise. A queued failure
+// names the person that the work was submitted for, as it would had it failed at once.
+void SubmitOutput(ConversionState& state, std::size_t cost, std::function<void()> work);
+
+}  // namespace tomil
