@@ -19,18 +19,32 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kPictureBytes = 100 * 1024 * 1024;
-#if defined(__SANITIZE_ADDRESS__)
-#define TOMIL_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
+#if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define TOMIL_ADDRESS_SANITIZER 1
 #endif
+#if __has_feature(thread_sanitizer)
+#define TOMIL_THREAD_SANITIZER 1
 #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TOMIL_ADDRESS_SANITIZER 1
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define TOMIL_THREAD_SANITIZER 1
+#endif
+
 #ifdef TOMIL_ADDRESS_SANITIZER
 // AddressSanitizer keeps freed blocks out of use, up to 256 MB, to catch late reads of them.
 constexpr long kSanitizerAllowance = 256L * 1024 * 1024;
 #else
 constexpr long kSanitizerAllowance = 0;
+#endif
+#ifdef TOMIL_THREAD_SANITIZER
+// ThreadSanitizer's shadow memory is several times the program's own: the peak says nothing.
+constexpr bool kPeakMemoryTells = false;
+#else
+constexpr bool kPeakMemoryTells = true;
 #endif
 
 // The picture repeats one block of random bytes; 12,288 bytes are 16,384 Base64 characters.
@@ -107,8 +121,10 @@ TEST(BigPicture, OneHundredMegabytesOfBase64DecodeIntoThePictureWithBoundedMemor
   ExpectCleanOutput(paths.output);
   // The parsed text and the decoded bytes fit in three times the source; a copy too many, or
   // a buffer that doubles past need, would not.
-  EXPECT_LT(outcome.peak_kilobytes * 1024, 3 * source_bytes + kSanitizerAllowance)
-      << "peak memory " << outcome.peak_kilobytes / 1024 << " MB";
+  if (kPeakMemoryTells) {
+    EXPECT_LT(outcome.peak_kilobytes * 1024, 3 * source_bytes + kSanitizerAllowance)
+        << "peak memory " << outcome.peak_kilobytes / 1024 << " MB";
+  }
 }
 
 }  // namespace
