@@ -5,6 +5,7 @@
 #include <libxml/parserInternals.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -137,6 +138,8 @@ void Record(ParseState& state, const xmlError* error) {
   while (!state.error.empty() && (state.error.back() == '\n' || state.error.back() == ' ')) {
     state.error.pop_back();
   }
+  // Some messages go on to a second line ("...encoding !\nBytes: 0xFF..."); the report is one.
+  std::replace(state.error.begin(), state.error.end(), '\n', ' ');
 }
 
 void RecordError(void* context, xmlError* error) { Record(StateOf(context), error); }
