@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::UnorderedElementsAreArray;
 
 // The document element with its header and the persons given, without a declaration.
@@ -303,6 +304,7 @@ TEST_P(HostileSourceTest, EndsInAClearErrorOrACorrectConversionInsideTheOutputFo
     EXPECT_TRUE(error.has_value()) << "the source was converted";
     const std::string message = error.value_or("");
     EXPECT_THAT(message, HasSubstr(paths.source.string()));
+    EXPECT_THAT(message, Not(HasSubstr("\n"))) << "a report is one line";
     for (const std::string& part : row.refusal)
       EXPECT_THAT(message, HasSubstr(Expand(part, paths)));
   }
