@@ -42,6 +42,12 @@ const fs::path& ScratchRoot() {
     fs::create_directory(fs::path(pattern) / "temp");
     return fs::path(pattern);
   }();
+  // The folder goes when the session ends normally; after a crash it stays, for a look inside.
+  static const bool removed_at_exit = std::atexit([] {
+                                        std::error_code ignored;
+                                        fs::remove_all(ScratchRoot(), ignored);
+                                      }) == 0;
+  (void)removed_at_exit;
   return root;
 }
 
