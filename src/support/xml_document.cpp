@@ -1,7 +1,6 @@
 #include "support/xml_document.h"
 
 #include <libxml/parser.h>
-#include <libxml/xmlsave.h>
 
 #include <exception>
 
@@ -10,6 +9,7 @@
 #include "support/xml_encoding.h"
 #include "support/xml_internal.h"
 #include "support/xml_parse.h"
+#include "support/xml_writer.h"
 
 namespace tomil {
 
@@ -78,17 +78,9 @@ DetachedNode XmlDocument::MakeNode(MakeKind kind, std::string_view text) {
 
 std::string XmlDocument::SaveToMemory() const {
   xmlDoc* document = Checked();
-  xml_internal::UseWindows1251Table();
-  const char* encoding =
-      document->encoding != nullptr ? reinterpret_cast<const char*>(document->encoding) : "UTF-8";
-  std::unique_ptr<xmlBuffer, void (*)(xmlBuffer*)> buffer(xmlBufferCreate(), xmlBufferFree);
-  xmlSaveCtxt* save = xmlSaveToBuffer(buffer.get(), encoding, XML_SAVE_AS_XML);
-  if (save == nullptr) throw XmlError(std::string("no converter for ") + encoding);
-  xmlSaveDoc(save, document);
-  if (xmlSaveClose(save) < 0)
-    throw XmlError(std::string("cannot serialise the document in ") + encoding);
-  return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                     static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+  std::string bytes;
+  if (xml_internal::WriteWindows1251Document(document, bytes)) return bytes;
+  return xml_internal::SaveWithLibxml2(document);
 }
 
 void XmlDocument::SaveAs(const std::string& path) const {

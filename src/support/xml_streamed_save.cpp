@@ -5,6 +5,7 @@
 #include "support/errors.h"
 #include "support/xml_encoding.h"
 #include "support/xml_internal.h"
+#include "support/xml_writer.h"
 
 namespace tomil {
 namespace {
@@ -55,15 +56,20 @@ std::string XmlStreamedSave::FlushChildren() {
   collected_.clear();
   if (!started_) collected_ = prefix_;
   started_ = true;
-  const char* encoding = EncodingOf(element->doc);
   while (xmlNode* child = element->children) {
-    xmlNodeDumpOutput(output_, element->doc, child, 0, 0, encoding);
+    if (!xml_internal::WriteWindows1251Node(child, collected_)) DumpWithLibxml2(child);
     xmlUnlinkNode(child);
     xmlFreeNode(child);
   }
+  return std::move(collected_);
+}
+
+// libxml2 writes what our own writer does not know; its output buffer hands the bytes to Collect,
+// so they must be flushed before anything else is appended.
+void XmlStreamedSave::DumpWithLibxml2(_xmlNode* node) {
+  xmlNodeDumpOutput(output_, node->doc, node, 0, 0, EncodingOf(node->doc));
   xmlOutputBufferFlush(output_);
   if (output_->error != 0) throw XmlError("cannot serialise the document's content");
-  return std::move(collected_);
 }
 
 std::string XmlStreamedSave::Finish() {

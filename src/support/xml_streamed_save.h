@@ -5,6 +5,7 @@
 #include "support/xml_document.h"
 #include "support/xml_node.h"
 
+struct _xmlNode;
 struct _xmlOutputBuffer;
 
 namespace tomil {
@@ -31,6 +32,7 @@ class XmlStreamedSave {
 
  private:
   static int Collect(void* context, const char* data, int length);
+  void DumpWithLibxml2(_xmlNode* node);
 
   XmlDocument& document_;
   XmlNode growing_;
