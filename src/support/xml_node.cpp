@@ -15,7 +15,27 @@ using xml_internal::View;
 
 namespace xml_internal {
 
+namespace {
+
+constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsAsciiNameChar(char c) {
+  return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+}
+
+// Nearly every name the conversion writes is a plain ASCII word, an XML name by any rule and
+// within the code page; checking those here spares libxml2's check, which is made for any name.
+bool IsPlainAsciiName(std::string_view name) {
+  if (name.empty() || !(IsAsciiLetter(name[0]) || name[0] == '_')) return false;
+  for (char c : name) {
+    if (!IsAsciiNameChar(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void CheckWritableName(std::string_view name) {
+  if (IsPlainAsciiName(name)) return;
   // libxml2 writes whatever name it is given; an empty name or one with a blank would make the
   // saved document malformed.
   if (xmlValidateName(Chars(std::string(name)), 0) != 0) {
