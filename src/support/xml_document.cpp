@@ -28,9 +28,7 @@ xmlDoc* NewDocumentWithSharedNames(const std::string& version) {
   return document;
 }
 
-std::shared_ptr<_xmlDoc> Own(xmlDoc* document) {
-  return std::shared_ptr<_xmlDoc>(document, xmlFreeDoc);
-}
+XmlDocumentRef Own(xmlDoc* document) { return XmlDocumentRef(document); }
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -61,7 +60,7 @@ class XmlDocument {
 
  private:
   _xmlDoc* Checked() const;
-  std::shared_ptr<_xmlDoc> document_;
+  XmlDocumentRef document_;
 };
 
 }  // namespace tomil

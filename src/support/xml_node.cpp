@@ -69,7 +69,7 @@ std::string AttributeValue(xmlNode* attribute) {
 
 }  // namespace
 
-XmlNode::XmlNode(std::shared_ptr<_xmlDoc> document, _xmlNode* node)
+XmlNode::XmlNode(XmlDocumentRef document, _xmlNode* node)
     : document_(std::move(document)), node_(node) {}
 
 _xmlNode* XmlNode::Checked() const {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "support/xml_document_ref.h"
 #include "support/xml_value.h"
 
 struct _xmlDoc;
@@ -26,12 +26,13 @@ enum class NodeKind {
 };
 
 // A handle to one node of an XmlDocument. Handles share ownership of their document, so a node
-// never outlives the document that holds it. A default-constructed handle refers to no node;
-// every operation but IsNone and Kind fails on it with XmlError.
+// never outlives the document that holds it; they stay on the document's thread (XmlDocumentRef).
+// A default-constructed handle refers to no node; every operation but IsNone and Kind fails on it
+// with XmlError.
 class XmlNode {
  public:
   XmlNode() = default;
-  XmlNode(std::shared_ptr<_xmlDoc> document, _xmlNode* node);
+  XmlNode(XmlDocumentRef document, _xmlNode* node);
 
   bool IsNone() const { return node_ == nullptr; }
   NodeKind Kind() const;
@@ -83,7 +84,7 @@ class XmlNode {
   friend class XmlStreamedSave;
   _xmlNode* Checked() const;
 
-  std::shared_ptr<_xmlDoc> document_;
+  XmlDocumentRef document_;
   _xmlNode* node_ = nullptr;
 };
 

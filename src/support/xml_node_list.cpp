@@ -12,7 +12,7 @@ namespace tomil {
 using xml_internal::Chars;
 using xml_internal::View;
 
-DetachedNode::DetachedNode(std::shared_ptr<_xmlDoc> document, _xmlNode* node)
+DetachedNode::DetachedNode(XmlDocumentRef document, _xmlNode* node)
     : document_(std::move(document)), node_(node) {}
 
 DetachedNode::DetachedNode(DetachedNode&& other) noexcept
@@ -22,7 +22,7 @@ DetachedNode::~DetachedNode() {
   if (node_ != nullptr) xmlFreeNode(node_);
 }
 
-XmlNodeList::XmlNodeList(std::shared_ptr<_xmlDoc> document, _xmlNode* owner, Of of)
+XmlNodeList::XmlNodeList(XmlDocumentRef document, _xmlNode* owner, Of of)
     : document_(std::move(document)), owner_(owner), of_(of) {
   for (xmlNode* node = First(); node != nullptr; node = node->next) ++size_;
 }

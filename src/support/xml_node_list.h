@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 
 #include "support/xml_node.h"
@@ -11,14 +10,14 @@ namespace tomil {
 // A node not yet placed in its document (XmlDocument::MakeNode); freed unless inserted.
 class DetachedNode {
  public:
-  DetachedNode(std::shared_ptr<_xmlDoc> document, _xmlNode* node);
+  DetachedNode(XmlDocumentRef document, _xmlNode* node);
   DetachedNode(DetachedNode&& other) noexcept;
   DetachedNode& operator=(DetachedNode&&) = delete;
   ~DetachedNode();
 
  private:
   friend class XmlNodeList;
-  std::shared_ptr<_xmlDoc> document_;
+  XmlDocumentRef document_;
   _xmlNode* node_;
 };
 
@@ -31,7 +30,7 @@ class DetachedNode {
 class XmlNodeList {
  public:
   enum class Of { Children, Attributes };
-  XmlNodeList(std::shared_ptr<_xmlDoc> document, _xmlNode* owner, Of of);
+  XmlNodeList(XmlDocumentRef document, _xmlNode* owner, Of of);
 
   std::size_t Size() const { return size_; }
 
@@ -52,7 +51,7 @@ class XmlNodeList {
   _xmlNode* First() const;
   _xmlNode* NodeAt(std::size_t index) const;
 
-  std::shared_ptr<_xmlDoc> document_;
+  XmlDocumentRef document_;
   _xmlNode* owner_;
   Of of_;
   std::size_t size_ = 0;
