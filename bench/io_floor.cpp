@@ -47,6 +47,7 @@ double TimeWriting(const std::vector<File>& files, const std::filesystem::path& 
                    WriteOne write_one) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
+  ::sync();  // the disk's work on earlier writes and removals is not this measurement's
   auto start = std::chrono::steady_clock::now();
   for (const File& file : files) {
     if (!write_one((folder / file.name).string(), file.bytes)) {
