@@ -1,5 +1,5 @@
-// Micro-benchmarks of the XML layer's two heavy operations: parsing a large source and building
-// and saving one person document.
+// Micro-benchmarks of the XML layer's heavy operations: parsing a large source, building and saving
+// one person document, flushing a large summary entry, and a whole small conversion.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 
 #include "convert/convert_tree.h"
 #include "support/xml_document.h"
+#include "support/xml_streamed_save.h"
 
 namespace {
 
@@ -76,6 +77,25 @@ void BM_BuildAndSavePersonDocument(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildAndSavePersonDocument)->Unit(benchmark::kMicrosecond);
+
+// One summary flush of an entry with many children, which the streamed save writes one child at a
+// time into the same string: the time per child must not grow with their number.
+void BM_FlushManyChildren(benchmark::State& state) {
+  const auto children = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    tomil::XmlDocument summary;
+    summary.StartEmpty();
+    summary.DeclareEncoding("windows-1251");
+    tomil::XmlNode persons = summary.AddTopElement("Pers");
+    tomil::XmlStreamedSave save(summary, persons);
+    for (int i = 0; i < children; ++i) persons.AppendElement("date").WriteText("16.11.1831");
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(save.FlushChildren());
+  }
+  state.SetItemsProcessed(state.iterations() * children);
+}
+BENCHMARK(BM_FlushManyChildren)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A whole conversion of a small synthetic tree, persons per second.
 void BM_ConvertTree(benchmark::State& state) {

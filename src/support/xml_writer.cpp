@@ -245,9 +245,12 @@ class Writer {
     Put(";");
   }
 
-  // At least n bytes of room after what is written; returns where the next byte goes.
+  // At least n bytes of room after what is written; returns where the next byte goes. Only the room
+  // asked for (and a little slack) is added, since out is cut back after every write and a writer
+  // streaming many nodes into one string would otherwise clear its whole length again each time;
+  // the string's capacity still grows geometrically.
   char* Room(std::size_t n) {
-    if (out_.size() - size_ < n) out_.resize(std::max(out_.size() * 2, size_ + n + 256));
+    if (out_.size() - size_ < n) out_.resize(size_ + n + kSlack);
     return out_.data() + size_;
   }
 
@@ -255,6 +258,8 @@ class Writer {
     std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
     size_ += bytes.size();
   }
+
+  static constexpr std::size_t kSlack = 1024;
 
   std::string& out_;
   std::size_t size_;
