@@ -2,11 +2,8 @@
 
 #include <libxml/parser.h>
 
-#include <exception>
-
 #include "support/atomic_file.h"
 #include "support/errors.h"
-#include "support/xml_encoding.h"
 #include "support/xml_internal.h"
 #include "support/xml_parse.h"
 #include "support/xml_writer.h"
@@ -28,8 +25,6 @@ xmlDoc* NewDocumentWithSharedNames(const std::string& version) {
   return document;
 }
 
-XmlDocumentRef Own(xmlDoc* document) { return XmlDocumentRef(document); }
-
 }  // namespace
 
 _xmlDoc* XmlDocument::Checked() const {
@@ -38,13 +33,13 @@ _xmlDoc* XmlDocument::Checked() const {
 }
 
 void XmlDocument::OpenFile(const std::string& path) {
-  document_ = Own(xml_internal::ParseFile(path));
+  document_ = XmlDocumentRef(xml_internal::ParseFile(path));
 }
 
-void XmlDocument::StartEmpty() { document_ = Own(NewDocumentWithSharedNames("1.0")); }
+void XmlDocument::StartEmpty() { document_ = XmlDocumentRef(NewDocumentWithSharedNames("1.0")); }
 
 void XmlDocument::CreateDocument(std::string_view version) {
-  document_ = Own(NewDocumentWithSharedNames(std::string(version)));
+  document_ = XmlDocumentRef(NewDocumentWithSharedNames(std::string(version)));
 }
 
 void XmlDocument::DeclareEncoding(std::string_view encoding) {
