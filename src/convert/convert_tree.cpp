@@ -1,5 +1,8 @@
 #include "convert/convert_tree.h"
 
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -8,6 +11,7 @@
 #include "convert/person_content.h"
 #include "support/atomic_file.h"
 #include "support/errors.h"
+#include "support/memory_tuning.h"
 #include "support/output_queue.h"
 #include "support/xml_node_list.h"
 #include "support/xml_streamed_save.h"
@@ -19,6 +23,7 @@ constexpr std::string_view kEncoding = "windows-1251";
 constexpr std::string_view kCoordinates[] = {"x1", "y1", "x2", "y2"};
 // Output waiting for the disk, at most; the pass waits for the disk beyond that.
 constexpr std::size_t kMaxPendingOutput = 64 << 20;
+constexpr std::uintmax_t kTreeBytesPerSourceByte = 2;
 
 // Lets the operations of one pass send their file writing to the pass's output queue.
 class OutputScope {
@@ -225,6 +230,27 @@ void ConvertPersonAt(ConversionState& state, const XmlNodeList& persons, std::si
   }
 }
 
+// While the source is parsed the output thread has nothing to write; it faults in the memory the
+// parse is about to fill (the parsed tree takes about twice the source), and stops when the parse
+// is over, however it ends.
+class ParseInProgress {
+ public:
+  ParseInProgress(const ConversionState& state, OutputQueue& output) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(state.SourcePath, error);
+    if (error) return;  // the parse reports what is wrong with the source
+    output.Submit(0, [bytes = kTreeBytesPerSourceByte * size, parsed = parsed_] {
+      PrefaultHeap(bytes, *parsed);
+    });
+  }
+  ~ParseInProgress() { *parsed_ = true; }
+  ParseInProgress(const ParseInProgress&) = delete;
+  ParseInProgress& operator=(const ParseInProgress&) = delete;
+
+ private:
+  std::shared_ptr<std::atomic<bool>> parsed_ = std::make_shared<std::atomic<bool>>(false);
+};
+
 }  // namespace
 
 void ConvertTree(ConversionState& state, PassListener& listener) {
@@ -233,14 +259,17 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
     return;
   }
   ResetRun(state);
-  state.XMLDoc1.OpenFile(state.SourcePath);
+  OutputQueue output(kMaxPendingOutput);
+  {
+    const ParseInProgress parsing(state, output);
+    state.XMLDoc1.OpenFile(state.SourcePath);
+  }
   StartSummary(state);
   const XmlNodeList persons = state.SourceCursor.ChildList();
   state.Persons.Build(state.SourceCursor);
 
   SummaryOutput summary{XmlStreamedSave(state.XMLDocOut, state.SummaryCursor),
                         std::make_shared<SummaryFile>(state.SummaryPath)};
-  OutputQueue output(kMaxPendingOutput);
   OutputScope output_scope(state, output);
 
   BusyScope busy(listener);

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -44,7 +45,28 @@ void ReserveHeapWithHugePages() {
   if (start < end) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
+constexpr std::size_t kPrefaultStep = 2 << 20;  // one huge page
+
 }  // namespace
+
+void PrefaultHeap(std::size_t bytes, const std::atomic<bool>& stop) {
+  // The heap in use ends where its free top begins; allocations fill the top upward from there.
+  auto* const heap_end = static_cast<char*>(sbrk(0));
+  const std::size_t top = mallinfo2().keepcost;
+  if (heap_end == reinterpret_cast<char*>(-1) || top == 0) return;
+  const std::uintptr_t start = PageAligned(reinterpret_cast<std::uintptr_t>(heap_end - top));
+  const std::uintptr_t end = std::min(start + bytes, reinterpret_cast<std::uintptr_t>(heap_end));
+  // From the far end down, so that the thread filling the heap from below meets pages faulted here
+  // instead of racing for the same ones. Pages it has faulted already cost nothing here.
+  for (std::uintptr_t chunk_end = end; chunk_end > start && !stop;) {
+    const std::uintptr_t chunk_start = chunk_end - std::min(kPrefaultStep, chunk_end - start);
+    if (madvise(reinterpret_cast<void*>(chunk_start), chunk_end - chunk_start,
+                MADV_POPULATE_WRITE) != 0) {
+      return;  // an older kernel, or no memory to spare: the pages get faulted when first used
+    }
+    chunk_end = chunk_start;
+  }
+}
 
 void TuneAllocatorForConversion() {
   mallopt(M_TRIM_THRESHOLD, kNeverTrim);

@@ -1,7 +1,9 @@
 #include "support/memory_tuning.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -42,6 +44,31 @@ TEST(MemoryTuningTest, MarksTheHeapForHugePages) {
   if (kOwnAllocator || !HugePagesOnRequest()) GTEST_SKIP() << "no huge pages to ask for here";
   tomil::TuneAllocatorForConversion();
   EXPECT_TRUE(HeapHasHugePages());
+}
+
+// Resident memory of this process in bytes, as the kernel counts it.
+long ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// The parse's memory is faulted in ahead of it, and not at all once the parse is over.
+TEST(MemoryTuningTest, PrefaultsTheHeapTopUntilStopped) {
+  if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator has no heap to prefault";
+  tomil::TuneAllocatorForConversion();
+  constexpr long kBytes = 64 << 20;
+  const std::atomic<bool> stopped(true);
+  long before = ResidentBytes();
+  tomil::PrefaultHeap(kBytes, stopped);
+  EXPECT_LT(ResidentBytes() - before, kBytes / 4);
+
+  const std::atomic<bool> running(false);
+  before = ResidentBytes();
+  tomil::PrefaultHeap(kBytes, running);
+  EXPECT_GE(ResidentBytes() - before, kBytes * 3 / 4);
 }
 
 }  // namespace
