@@ -32,8 +32,10 @@ std::string FolderOf(const std::string& path) {
 // they start with a dot so that a leftover never looks like an output.
 std::string TemporaryName(const std::string& folder) {
   static unsigned long counter = 0;
-  return folder + ".tomilconv-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
-         ".tmp";
+  // Asked once: a system call per file adds up over tens of thousands of files. A forked child
+  // would share the prefix, and creating exclusively then simply moves on to the next number.
+  static const std::string prefix = ".tomilconv-" + std::to_string(::getpid()) + "-";
+  return folder + prefix + std::to_string(++counter) + ".tmp";
 }
 
 }  // namespace
