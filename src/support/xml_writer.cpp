@@ -4,7 +4,6 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -221,16 +220,17 @@ class Writer {
       }
       in += character.size;
       size_ = static_cast<std::size_t>(o - out_.data());
-      Reference(character.code);
+      WriteCharacter(character.code);
       o = Room(static_cast<std::size_t>(end - in));
     }
     size_ = static_cast<std::size_t>(o - out_.data());
     return true;
   }
 
-  // An escaped ASCII byte, or a character the code page lacks: &#N; with the code point in
-  // decimal, as libxml2 writes it.
-  void Reference(char32_t code) {
+  // A character the loop above leaves: an ASCII byte that is escaped, a character of the code page
+  // longer than two bytes in UTF-8 (one byte), or one the code page lacks (&#N; with the code point
+  // in decimal, as libxml2 writes it).
+  void WriteCharacter(char32_t code) {
     if (code < 0x80) {
       Put(EscapeOf(static_cast<unsigned char>(code)));
       return;
