@@ -13,10 +13,10 @@ int main(int argc, char** argv) {
   tomil::TuneAllocatorForConversion();
   // The arguments are taken before Qt sees them: the command line is the converter's, and an
   // argument that happens to look like a Qt option still counts.
-  tomil::WindowRun run;
-  run.Arguments = tomil::ProgramArguments(argc, argv);
+  tomil::WindowStart start;
+  start.Arguments = tomil::ProgramArguments(argc, argv);
   QApplication application(argc, argv);
-  tomil::TForm1 Form1(std::move(run));
+  tomil::TForm1 Form1(std::move(start));
   Form1.show();
   // A window manager activates a new window by itself; a bare X server only when asked.
   Form1.activateWindow();

@@ -12,11 +12,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
-#include <exception>
 #include <utility>
 
 #include "app/window_title.h"
-#include "convert/convert_tree.h"
 
 // The icon is compiled into a static library, whose resources the linker keeps only when they are
 // registered by hand. Qt's macro must stand outside any namespace.
@@ -97,7 +95,8 @@ QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 
 }  // namespace
 
-TForm1::TForm1(WindowRun run, QWidget* parent) : QWidget(parent), run_(std::move(run)) {
+TForm1::TForm1(WindowStart start, QWidget* parent)
+    : QWidget(parent), run_(std::move(start), *this) {
   InitWindowResources();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Tomil. XML Converter "));
@@ -121,8 +120,8 @@ void TForm1::CreateControls() {
   Button2 = MakeButton(this, QStringLiteral("Button2"), QRect(352, 112, 9, 9),
                        QStringLiteral("Закончмить"));
   setTabOrder(Button1, Button2);
-  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(Button1, &QPushButton::clicked, this, [this] { run_.Button1Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { run_.Button2Click(); });
 
   Label1 = MakeLabel(this, QStringLiteral("Label1"), QRect(16, 16, 102, 16),
                      QStringLiteral("Исходный файл"));
@@ -149,13 +148,8 @@ bool TForm1::event(QEvent* event) {
       FitOuterSize();
       break;
     case QEvent::WindowActivate:
-      // Only the first activation runs the pass; returning to the window later, for instance when
-      // a failure report closes, leaves it idle.
-      if (!activated_) {
-        activated_ = true;
-        FitOuterSize();
-        FormActivate();
-      }
+      FitOuterSize();
+      run_.FormActivate();
       break;
     default:
       break;
@@ -171,25 +165,39 @@ void TForm1::FitOuterSize() {
   resize(kOuterSize - frame);
 }
 
-void TForm1::FormActivate() {
-  try {
-    const std::string first = run_.Arguments.empty() ? std::string() : run_.Arguments.front();
-    const RunPaths paths = ResolveRunPaths(run_.ProgramPath(), first);
-    state_.SourcePath = paths.SourcePath;
-    state_.SummaryPath = paths.SummaryPath;
-    state_.OutputDir = paths.OutputDir;
-    state_.SelectPlaced = SelectPlaced(run_.Arguments.size());
-  } catch (const std::exception& error) {
-    ReportFailure(QString::fromUtf8(error.what()));
-    return;
-  }
-  ShowText(Label4, FromUtf8(state_.SourcePath));
-  ShowText(Label3, FromUtf8(state_.SummaryPath));
-  // The pass does not return to the event loop, so both paths must be on the screen before it.
+void TForm1::ShowPaths(const std::string& source, const std::string& summary) {
+  ShowText(Label4, FromUtf8(source));
+  ShowText(Label3, FromUtf8(summary));
   WaitUntilOnScreen();
   repaint();
+}
+
+void TForm1::ShowPosition(std::size_t position) {
+  ShowText(Label6, QString::number(position));
+  Label6->repaint();
+}
+
+void TForm1::SetBusyCursor(bool busy) {
+  if (busy) {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void TForm1::PressButton1() {
   Button1->setFocus(Qt::ActiveWindowFocusReason);
   Button1->click();
+}
+
+void TForm1::PressButton2() { Button2->click(); }
+
+void TForm1::Close() { close(); }
+
+void TForm1::ReportFailure(const std::string& message) {
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(QCoreApplication::applicationFilePath()),
+                  FromUtf8(message), QMessageBox::Ok, this);
+  box.exec();
 }
 
 // Activation can come before the system has put the window on the screen (the offscreen platform
@@ -203,39 +211,6 @@ void TForm1::WaitUntilOnScreen() {
   ExposeWatch watch(window, loop);
   QTimer::singleShot(kExposeTimeoutMs, &loop, &QEventLoop::quit);
   loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-void TForm1::Button1Click() {
-  try {
-    ConvertTree(state_, *this);
-  } catch (const std::exception& error) {
-    ReportFailure(QString::fromUtf8(error.what()));
-  }
-}
-
-void TForm1::Button2Click() { close(); }
-
-void TForm1::PersonStarted(std::size_t position, std::size_t /*count*/) {
-  ShowText(Label6, QString::number(position));
-  Label6->repaint();
-}
-
-void TForm1::BusyChanged(bool busy) {
-  if (busy == busy_) return;
-  busy_ = busy;
-  if (busy) {
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  } else {
-    QApplication::restoreOverrideCursor();
-  }
-}
-
-void TForm1::Finished() { Button2->click(); }
-
-void TForm1::ReportFailure(const QString& message) {
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle(QCoreApplication::applicationFilePath()),
-                  message, QMessageBox::Ok, this);
-  box.exec();
 }
 
 }  // namespace tomil

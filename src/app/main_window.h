@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QString>
 #include <QWidget>
 #include <cstddef>
-#include <functional>
 #include <string>
-#include <vector>
 
-#include "app/run_paths.h"
-#include "convert/conversion_state.h"
-#include "convert/pass_listener.h"
+#include "app/window_run.h"
 
 class QEvent;
 class QLabel;
@@ -17,38 +12,30 @@ class QPushButton;
 
 namespace tomil {
 
-// What a run of the window starts from: the program's own path (asked for only when the window is
-// first activated, so that a failure to find it is reported like any other) and the arguments
-// after the program name, as the program counts them.
-struct WindowRun {
-  std::function<std::string()> ProgramPath = &tomil::ProgramPath;
-  std::vector<std::string> Arguments;
-};
-
-// The converter's only window. It shows the run's paths and the person at hand, runs the pass as
-// soon as it is first activated and closes itself when the pass is done. A failed pass is reported
-// once, after which the window stays open; Button1 runs the pass again.
-class TForm1 : public QWidget, public PassListener {
+// The converter's only window, in Qt's widgets. What it does, and when, is WindowRun's: it shows
+// the run's paths and the person at hand, runs the pass as soon as it is first activated and closes
+// itself when the pass is done. A failed pass is reported once, after which the window stays open;
+// Button1 runs the pass again.
+class TForm1 : public QWidget, public WindowControls {
   Q_OBJECT
 
  public:
-  explicit TForm1(WindowRun run, QWidget* parent = nullptr);
+  explicit TForm1(WindowStart start, QWidget* parent = nullptr);
 
-  void PersonStarted(std::size_t position, std::size_t count) override;
-  void BusyChanged(bool busy) override;
-  void Finished() override;
+  void ShowPaths(const std::string& source, const std::string& summary) override;
+  void ShowPosition(std::size_t position) override;
+  void SetBusyCursor(bool busy) override;
+  void PressButton1() override;
+  void PressButton2() override;
+  void Close() override;
+  // A modal critical message box captioned with the application's title.
+  void ReportFailure(const std::string& message) override;
 
  protected:
   bool event(QEvent* event) override;
 
-  // Shows a failure of the pass to the user; returns when the user has read it.
-  virtual void ReportFailure(const QString& message);
-
  private:
   void CreateControls();
-  void FormActivate();
-  void Button1Click();
-  void Button2Click();
   void FitOuterSize();
   void WaitUntilOnScreen();
 
@@ -62,10 +49,7 @@ class TForm1 : public QWidget, public PassListener {
   QLabel* Label6 = nullptr;
 
   WindowRun run_;
-  ConversionState state_;
-  bool activated_ = false;
   bool outer_size_fitted_ = false;
-  bool busy_ = false;
 };
 
 }  // namespace tomil

@@ -12,8 +12,7 @@ set_target_properties(tomil_window PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(tomil_window PUBLIC ${PROJECT_SOURCE_DIR}/src)
 # Qt's headers come in through its imported target, hence as system headers, so that our warning
 # flags judge only our own code.
-target_link_libraries(tomil_window PUBLIC Qt6::Widgets tomil_convert tomil_run_paths
-                                   PRIVATE tomil_warnings)
+target_link_libraries(tomil_window PUBLIC Qt6::Widgets tomil_window_run PRIVATE tomil_warnings)
 
 add_executable(tomilconv main.cpp)
 target_link_libraries(tomilconv PRIVATE tomil_window tomil_warnings)

@@ -1,16 +1,11 @@
 #include "app/window_title.h"
 
-#include <QFileInfo>
+#include "app/program_title.h"
 
 namespace tomil {
 
 QString ApplicationTitle(const QString& programFile) {
-  QString name = QFileInfo(programFile).fileName();
-  const qsizetype dot = name.indexOf(QLatin1Char('.'));
-  if (dot >= 0) {
-    name.truncate(dot);
-  }
-  return name.left(1) + name.mid(1).toLower();
+  return QString::fromStdString(ProgramTitle(programFile.toStdString()));
 }
 
 }  // namespace tomil

@@ -4,8 +4,7 @@
 
 namespace tomil {
 
-// The application's title, which captions its failure reports: the program file's name up to its
-// first dot, in lower case after its first letter ("/opt/bin/TomilConv.x86" gives "Tomilconv").
+// ProgramTitle for Qt's strings: the title that captions the window's failure reports.
 QString ApplicationTitle(const QString& programFile);
 
 }  // namespace tomil

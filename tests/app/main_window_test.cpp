@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/program_title.h"
 #include "app/window_title.h"
 #include "support/errors.h"
 #include "testing/scratch_dir.h"
@@ -81,9 +82,9 @@ class RunLayout {
     std::filesystem::create_directories(dir_.Path() / "data" / "temp");
   }
 
-  WindowRun Run(std::vector<std::string> arguments = {"data/family.xml"}) const {
+  WindowStart Run(std::vector<std::string> arguments = {"data/family.xml"}) const {
     const std::string program = dir_.File("bin/tomilconv");
-    return WindowRun{[program] { return program; }, std::move(arguments)};
+    return WindowStart{[program] { return program; }, std::move(arguments)};
   }
 
   void ReplaceSource(std::string_view source) const { dir_.Write("data/family.xml", source); }
@@ -103,12 +104,12 @@ class RecordingForm : public TForm1 {
   using TForm1::TForm1;
 
   struct Report {
-    QString message;
+    std::string message;
     bool busy_cursor;
   };
 
-  void PersonStarted(std::size_t position, std::size_t count) override {
-    TForm1::PersonStarted(position, count);
+  void ShowPosition(std::size_t position) override {
+    TForm1::ShowPosition(position);
     ++persons_started;
     focus_during_pass = QApplication::focusWidget();
   }
@@ -118,7 +119,7 @@ class RecordingForm : public TForm1 {
   QWidget* focus_during_pass = nullptr;
 
  protected:
-  void ReportFailure(const QString& message) override {
+  void ReportFailure(const std::string& message) override {
     reports.push_back({message, QApplication::overrideCursor() != nullptr});
   }
 };
@@ -211,7 +212,7 @@ TEST(MainWindowTest, TwoArgumentsConvertOnlyPlacedPersonsButShowEveryPosition) {
 
 TEST(MainWindowTest, NoSourcePathClosesTheWindowAtOnce) {
   // A program path without a folder and no argument leave nothing to convert.
-  RecordingForm form(WindowRun{[] { return std::string("tomilconv"); }, {}});
+  RecordingForm form(WindowStart{[] { return std::string("tomilconv"); }, {}});
 
   Start(form);
 
@@ -229,8 +230,8 @@ TEST(MainWindowTest, FailedPassIsReportedOnceAndLeavesTheWindowIdle) {
 
   ASSERT_TRUE(WaitReports(form, 1));
   ASSERT_EQ(form.reports.size(), 1u);
-  EXPECT_TRUE(form.reports[0].message.contains("family.xml"))
-      << form.reports[0].message.toStdString();
+  EXPECT_NE(form.reports[0].message.find("family.xml"), std::string::npos)
+      << form.reports[0].message;
   EXPECT_FALSE(form.reports[0].busy_cursor);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(form.isVisible());
@@ -281,7 +282,7 @@ TEST(MainWindowTest, Button1RunsTheFailingPassAgainAndReportsAgain) {
 }
 
 TEST(MainWindowTest, ProgramPathFailureIsReportedAndNoPassRuns) {
-  RecordingForm form(WindowRun{[]() -> std::string { throw Error("no program path"); }, {}});
+  RecordingForm form(WindowStart{[]() -> std::string { throw Error("no program path"); }, {}});
 
   Start(form);
 
@@ -345,7 +346,7 @@ TEST(MainWindowTest, Button1HoldsTheFocusFromActivationAndTabGoesToButton2) {
 }
 
 TEST(MainWindowTest, CaptionsAreTheWindowsOwn) {
-  const TForm1 form(WindowRun{});
+  const TForm1 form(WindowStart{});
   EXPECT_EQ(form.windowTitle(), "Tomil. XML Converter ");
   const struct {
     const char* name;
@@ -413,7 +414,7 @@ TEST(MainWindowTest, WindowAndControlsSitWhereDesigned) {
 }
 
 TEST(MainWindowTest, FontsColourAndIcon) {
-  const TForm1 form(WindowRun{});
+  const TForm1 form(WindowStart{});
 
   EXPECT_EQ(form.font().family(), "MS Sans Serif");
   EXPECT_EQ(form.font().styleHint(), QFont::SansSerif);
@@ -447,6 +448,24 @@ TEST(ApplicationTitleTest, IsTheProgramNameUpToItsFirstDotLowerCasedAfterItsFirs
   for (const auto& c : cases) {
     EXPECT_EQ(ApplicationTitle(QString::fromUtf8(c.program)), QString::fromUtf8(c.title))
         << c.program;
+  }
+}
+
+// The title rule lower-cases by a table of its own, so that both windows caption alike; over the
+// letters it covers, the table must agree with Qt's.
+TEST(ApplicationTitleTest, LowerCaseAgreesWithQtOverLatinGreekAndCyrillic) {
+  const struct {
+    char32_t first;
+    char32_t last;
+  } ranges[] = {{0x0, 0x17F}, {0x386, 0x3AB}, {0x400, 0x52F}};
+  for (const auto& range : ranges) {
+    for (char32_t character = range.first; character <= range.last; ++character) {
+      // Qt's single-character form leaves the dotted capital I alone (its lower case is two
+      // characters in Qt's strings); the rule takes Unicode's one-character mapping, "i".
+      if (character == U'İ') continue;
+      EXPECT_EQ(LowerCase(character), QChar::toLower(character))
+          << std::hex << static_cast<unsigned>(character);
+    }
   }
 }
 

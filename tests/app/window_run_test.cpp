@@ -1,0 +1,257 @@
+// The window's run sequence without any window: what it asks of the controls, in which order, and
+// what a real pass leaves on disk. Both windows (Qt and Win32) drive exactly this.
+
+#include "app/window_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/program_title.h"
+#include "support/errors.h"
+#include "testing/scratch_dir.h"
+
+namespace tomil {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::ScratchDir;
+
+constexpr std::string_view kThreePersons = R"(<?xml version="1.0" encoding="UTF-8"?>
+<tomilrecord date="2024-05-01">
+  <tree file="family.tre" root="1"/>
+  <Pers>
+    <p id="1" x1="10"><name>Анна</name></p>
+    <p id="2"><name>Борис</name></p>
+    <p id="3" x1="5"><name>Клара</name></p>
+  </Pers>
+</tomilrecord>
+)";
+
+// The pass stops at the second person, after the first person's document is written.
+constexpr std::string_view kFailsAtSecond = R"(<?xml version="1.0" encoding="UTF-8"?>
+<tomilrecord date="2024-05-01">
+  <tree file="family.tre" root="1"/>
+  <Pers>
+    <p id="1" x1="10"><name>Анна</name></p>
+    <p id="2" x1="abc"><name>Борис</name></p>
+    <p id="3" x1="5"><name>Клара</name></p>
+  </Pers>
+</tomilrecord>
+)";
+
+// Controls that write down what they are asked to do. The buttons call their handlers, as a real
+// click does; a report is read at once.
+class FakeControls : public WindowControls {
+ public:
+  void ShowPaths(const std::string& source, const std::string& summary) override {
+    log.push_back("paths " + source + " | " + summary);
+  }
+  void ShowPosition(std::size_t position) override {
+    log.push_back("position " + std::to_string(position));
+  }
+  void SetBusyCursor(bool busy) override { log.push_back(busy ? "busy on" : "busy off"); }
+  void PressButton1() override {
+    log.push_back("Button1");
+    run->Button1Click();
+  }
+  void PressButton2() override {
+    log.push_back("Button2");
+    run->Button2Click();
+  }
+  void Close() override { log.push_back("close"); }
+  void ReportFailure(const std::string& message) override {
+    log.push_back("report");
+    reports.push_back(message);
+  }
+
+  WindowRun* run = nullptr;
+  std::vector<std::string> log;
+  std::vector<std::string> reports;
+};
+
+// The program as it is installed: bin/tomilconv, the source in data/ beside bin/, and the output
+// folder data/temp/ ready.
+class RunLayout {
+ public:
+  // The first argument is taken as it is, so it is written with the platform's delimiter.
+  static constexpr const char* kSource =
+      kNativePathStyle == PathStyle::Windows ? "data\\family.xml" : "data/family.xml";
+
+  explicit RunLayout(std::string_view source) {
+    dir_.Write(kSource, source);
+    std::filesystem::create_directories(dir_.Path() / "data" / "temp");
+  }
+
+  WindowStart Start(std::vector<std::string> arguments = {kSource}) const {
+    const std::string program = dir_.File("bin/tomilconv");
+    return WindowStart{[program] { return program; }, std::move(arguments)};
+  }
+
+  void ReplaceSource(std::string_view source) const { dir_.Write(kSource, source); }
+  std::string PathsShown() const {
+    const RunPaths paths = ResolveRunPaths(dir_.File("bin/tomilconv"), kSource);
+    return "paths " + paths.SourcePath + " | " + paths.SummaryPath;
+  }
+  bool Written(std::string_view name) const {
+    return std::filesystem::exists(dir_.Path() / "data" / "temp" / name);
+  }
+
+ private:
+  ScratchDir dir_;
+};
+
+// A run wired to fake controls, as a window wires it to its own.
+struct Window {
+  explicit Window(WindowStart start) : run(std::move(start), controls) { controls.run = &run; }
+  FakeControls controls;
+  WindowRun run;
+};
+
+TEST(WindowRunTest, FirstActivationShowsThePathsConvertsAndCloses) {
+  RunLayout layout(kThreePersons);
+  Window window(layout.Start());
+
+  window.run.FormActivate();
+
+  EXPECT_THAT(window.controls.log,
+              ElementsAre(layout.PathsShown(), "Button1", "busy on", "position 0", "position 1",
+                          "position 2", "busy off", "Button2", "close"));
+  for (const char* name : {"1.xml", "2.xml", "3.xml", "family.xml"}) {
+    EXPECT_TRUE(layout.Written(name)) << name;
+  }
+}
+
+TEST(WindowRunTest, TwoArgumentsConvertOnlyPlacedPersonsButShowEveryPosition) {
+  RunLayout layout(kThreePersons);
+  Window window(layout.Start({RunLayout::kSource, "placed"}));
+
+  window.run.FormActivate();
+
+  EXPECT_THAT(window.controls.log,
+              ElementsAre(layout.PathsShown(), "Button1", "busy on", "position 0", "position 1",
+                          "position 2", "busy off", "Button2", "close"));
+  EXPECT_TRUE(layout.Written("1.xml"));
+  EXPECT_FALSE(layout.Written("2.xml"));
+  EXPECT_TRUE(layout.Written("3.xml"));
+  EXPECT_TRUE(layout.Written("family.xml"));
+}
+
+TEST(WindowRunTest, NoSourcePathFinishesAtOnceAndCloses) {
+  // A program path without a folder and no argument leave nothing to convert.
+  Window window(WindowStart{[] { return std::string("tomilconv"); }, {}});
+
+  window.run.FormActivate();
+
+  ASSERT_FALSE(window.controls.log.empty());
+  EXPECT_THAT(std::vector(window.controls.log.begin() + 1, window.controls.log.end()),
+              ElementsAre("Button1", "Button2", "close"));
+  EXPECT_THAT(window.controls.log.front(), ::testing::StartsWith("paths  | "));
+}
+
+TEST(WindowRunTest, FailedPassIsReportedOnceWithTheCursorBackAndLaterActivationsStayIdle) {
+  RunLayout layout(kFailsAtSecond);
+  Window window(layout.Start());
+
+  window.run.FormActivate();
+  window.run.FormActivate();
+
+  EXPECT_THAT(window.controls.log, ElementsAre(layout.PathsShown(), "Button1", "busy on",
+                                               "position 0", "position 1", "busy off", "report"));
+  ASSERT_EQ(window.controls.reports.size(), 1u);
+  EXPECT_THAT(window.controls.reports[0], HasSubstr("family.xml"));
+  EXPECT_TRUE(layout.Written("1.xml"));
+  EXPECT_FALSE(layout.Written("family.xml"));
+}
+
+TEST(WindowRunTest, Button1RunsAFreshPassAfterAFailure) {
+  RunLayout layout(kFailsAtSecond);
+  Window window(layout.Start());
+  window.run.FormActivate();
+
+  // The same failure again: the source is read again and reported again.
+  window.controls.log.clear();
+  window.run.Button1Click();
+  EXPECT_THAT(window.controls.log,
+              ElementsAre("busy on", "position 0", "position 1", "busy off", "report"));
+  ASSERT_EQ(window.controls.reports.size(), 2u);
+  EXPECT_EQ(window.controls.reports[1], window.controls.reports[0]);
+
+  // A repaired source is what the next pass converts, to the end.
+  layout.ReplaceSource(kThreePersons);
+  window.controls.log.clear();
+  window.run.Button1Click();
+  EXPECT_THAT(window.controls.log, ElementsAre("busy on", "position 0", "position 1", "position 2",
+                                               "busy off", "Button2", "close"));
+  EXPECT_EQ(window.controls.reports.size(), 2u);
+  for (const char* name : {"2.xml", "3.xml", "family.xml"}) {
+    EXPECT_TRUE(layout.Written(name)) << name;
+  }
+}
+
+TEST(WindowRunTest, ProgramPathFailureIsReportedAndNoPassRuns) {
+  Window window(WindowStart{[]() -> std::string { throw Error("no program path"); }, {}});
+
+  window.run.FormActivate();
+  window.run.FormActivate();
+
+  EXPECT_THAT(window.controls.log, ElementsAre("report"));
+  EXPECT_THAT(window.controls.reports, ElementsAre("no program path"));
+}
+
+TEST(ProgramTitleTest, IsTheProgramNameUpToItsFirstDotLowerCasedAfterItsFirstLetter) {
+  const struct {
+    const char* program;
+    PathStyle style;
+    const char* title;
+  } cases[] = {
+      {"/opt/tomil/bin/tomilconv", PathStyle::Posix, "tomilconv"},
+      {"/opt/tomil/bin/TomilConv.x86.bin", PathStyle::Posix, "Tomilconv"},
+      {"/opt/my.tools/CONV", PathStyle::Posix, "Conv"},
+      {"/opt/tomil/bin/.hidden", PathStyle::Posix, ""},
+      {"ЁЛКА.exe", PathStyle::Posix, "Ёлка"},
+      {"C:\\Program Files\\Tomil\\TOMILCONV.EXE", PathStyle::Windows, "Tomilconv"},
+      {"C:\\my.tools/x\\ÄÖÜ-ŸŁŃ-ΑΣΩ-ҐЇЎ.exe", PathStyle::Windows, "Äöü-ÿłń-ασω-ґїў"},
+      {"D:TomilConv.exe", PathStyle::Windows, "Tomilconv"},
+      // A byte that starts no character is kept as it is; a letter of another script too.
+      {"/bin/A\xFF"
+       "B",
+       PathStyle::Posix,
+       "A\xFF"
+       "b"},
+      {"/bin/A中B", PathStyle::Posix, "A中b"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProgramTitle(c.program, c.style), c.title) << c.program;
+  }
+}
+
+TEST(ProgramTitleTest, LowerCaseOfCapitalsSmallLettersAndOtherCharacters) {
+  const struct {
+    char32_t capital;
+    char32_t small;
+  } cases[] = {
+      {U'A', U'a'},   {U'Z', U'z'}, {U'À', U'à'}, {U'Þ', U'þ'}, {U'Ā', U'ā'}, {U'Ķ', U'ķ'},
+      {U'Ĺ', U'ĺ'},   {U'Ň', U'ň'}, {U'Ŋ', U'ŋ'}, {U'Ŷ', U'ŷ'}, {U'Ÿ', U'ÿ'}, {U'Ź', U'ź'},
+      {U'Ž', U'ž'},   {U'İ', U'i'}, {U'Ά', U'ά'}, {U'Έ', U'έ'}, {U'Ί', U'ί'}, {U'Ό', U'ό'},
+      {U'Ύ', U'ύ'},   {U'Ώ', U'ώ'}, {U'Α', U'α'}, {U'Ρ', U'ρ'}, {U'Σ', U'σ'}, {U'Ϋ', U'ϋ'},
+      {U'Ѐ', U'ѐ'},   {U'Џ', U'џ'}, {U'А', U'а'}, {U'Я', U'я'}, {U'Ѡ', U'ѡ'}, {U'Ҁ', U'ҁ'},
+      {U'Ҋ', U'ҋ'},   {U'Ҿ', U'ҿ'}, {U'Ӏ', U'ӏ'}, {U'Ӂ', U'ӂ'}, {U'Ӎ', U'ӎ'}, {U'Ӑ', U'ӑ'},
+      {U'Ԯ', U'ԯ'},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LowerCase(c.capital), c.small) << static_cast<unsigned>(c.capital);
+    EXPECT_EQ(LowerCase(c.small), c.small) << static_cast<unsigned>(c.small);
+  }
+  for (const char32_t other : {U'1', U'×', U'÷', U'ß', U'ĸ', U'ŉ', U'ſ', U'ς', U'҂', U'中'}) {
+    EXPECT_EQ(LowerCase(other), other) << static_cast<unsigned>(other);
+  }
+}
+
+}  // namespace
+}  // namespace tomil
