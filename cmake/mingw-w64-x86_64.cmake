@@ -9,8 +9,20 @@ set(CMAKE_C_COMPILER ${mingw}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingw}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw}-windres)
 
-if(NOT TOMIL_WINDOWS_DEPS AND DEFINED ENV{TOMIL_WINDOWS_DEPS})
-  set(TOMIL_WINDOWS_DEPS "$ENV{TOMIL_WINDOWS_DEPS}")
+# The same default as scripts/windows-deps: a folder per libxml2 version in the user's cache.
+if(NOT TOMIL_WINDOWS_DEPS)
+  if(DEFINED ENV{TOMIL_WINDOWS_DEPS})
+    set(TOMIL_WINDOWS_DEPS "$ENV{TOMIL_WINDOWS_DEPS}")
+  else()
+    execute_process(COMMAND dpkg-query -W -f=\${Version} libxml2-dev
+                    OUTPUT_VARIABLE libxml2_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(DEFINED ENV{XDG_CACHE_HOME})
+      set(cache "$ENV{XDG_CACHE_HOME}")
+    else()
+      set(cache "$ENV{HOME}/.cache")
+    endif()
+    set(TOMIL_WINDOWS_DEPS "${cache}/tomilconv/windows-${libxml2_version}")
+  endif()
 endif()
 set(TOMIL_WINDOWS_DEPS "${TOMIL_WINDOWS_DEPS}" CACHE PATH "Libraries built for Windows")
 
@@ -21,6 +33,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# libxml2's own package file knows that the library is static (LIBXML_STATIC) and what it links.
+set(CMAKE_FIND_PACKAGE_PREFER_CONFIG ON)
 
 # The programs run on a bare Windows: the compiler's own run-time libraries are linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

@@ -1,10 +1,7 @@
 #include "app/run_paths.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
-#include "support/errors.h"
 
 namespace tomil {
 namespace {
@@ -136,16 +133,6 @@ std::vector<std::string> SplitWindowsCommandLine(std::string_view commandLine) {
     pos = SkipToItem(commandLine, pos);
   }
   return items;
-}
-
-std::string ProgramPath() {
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || path.empty()) {
-    const std::string reason = error ? error.message() : "the link is empty";
-    throw Error("cannot find the program's own file: reading /proc/self/exe failed: " + reason);
-  }
-  return path.string();
 }
 
 }  // namespace tomil

@@ -47,8 +47,13 @@ std::vector<std::string> ProgramArguments(int argc, const char* const* argv);
 // skipped, so an empty quoted item is no item.
 std::vector<std::string> SplitWindowsCommandLine(std::string_view commandLine);
 
-// The running program's real path (/proc/self/exe on Linux), not the name it was started by. Throws
-// Error when the system cannot tell it.
+// The running program's real path (/proc/self/exe on Linux, GetModuleFileNameW on Windows), not
+// the name it was started by. Throws Error when the system cannot tell it.
 std::string ProgramPath();
+
+// The window program's arguments, in UTF-8: on POSIX those of ProgramArguments; on Windows the
+// items after the program name of the command line the system reports (GetCommandLineW), split by
+// SplitWindowsCommandLine.
+std::vector<std::string> CommandLineArguments(int argc, const char* const* argv);
 
 }  // namespace tomil

@@ -1,21 +1,29 @@
 #include "cli/cli_paths.h"
 
-#include <filesystem>
+#include "support/platform.h"
 
 namespace tomil {
+namespace {
+
+// One past the last delimiter of the folder part; 0 when the path is all file name.
+std::size_t FolderLength(const std::string& path) {
+  for (std::size_t end = path.size(); end > 0; --end) {
+    if (platform::IsFolderDelimiter(path[end - 1])) return end;
+  }
+  return 0;
+}
+
+}  // namespace
 
 CliPaths DeriveCliPaths(const std::string& source, const std::optional<std::string>& output_dir) {
-  const std::filesystem::path source_path(source);
+  const std::size_t folder_length = FolderLength(source);
   CliPaths paths;
   paths.SourcePath = source;
-  if (output_dir) {
-    paths.OutputDir = *output_dir;
-  } else {
-    const std::string folder = source_path.parent_path().string();
-    paths.OutputDir = folder.empty() ? "temp" : folder + "/temp";
+  paths.OutputDir = output_dir ? *output_dir : source.substr(0, folder_length) + "temp";
+  if (paths.OutputDir.empty() || !platform::IsFolderDelimiter(paths.OutputDir.back())) {
+    paths.OutputDir += platform::FolderSeparator();
   }
-  if (paths.OutputDir.empty() || paths.OutputDir.back() != '/') paths.OutputDir += '/';
-  paths.SummaryPath = paths.OutputDir + source_path.filename().string();
+  paths.SummaryPath = paths.OutputDir + source.substr(folder_length);
   return paths;
 }
 

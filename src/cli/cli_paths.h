@@ -8,7 +8,7 @@ namespace tomil {
 struct CliPaths {
   std::string SourcePath;
   std::string SummaryPath;
-  std::string OutputDir;  // ends with "/"
+  std::string OutputDir;  // ends with a folder delimiter
 };
 
 // The paths of a command-line run: the source as given; the output folder is the one given, or

@@ -1,15 +1,15 @@
 // tomilconv-cli: the converter for scripts. Converts one export and exits 0, or prints one error
 // message and exits 1; a usage error exits 2.
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/cli_paths.h"
+#include "cli/console.h"
 #include "cli/terminal_progress.h"
 #include "convert/convert_tree.h"
 #include "support/errors.h"
@@ -45,7 +45,7 @@ int Convert(const Options& options) {
   state.SummaryPath = paths.SummaryPath;
   state.OutputDir = paths.OutputDir;
   state.SelectPlaced = options.placed;
-  tomil::TerminalProgress progress(stderr, !options.quiet && ::isatty(STDERR_FILENO) != 0);
+  tomil::TerminalProgress progress(stderr, !options.quiet && tomil::IsTerminal(stderr));
   tomil::ConvertTree(state, progress);
   return 0;
 }
@@ -59,8 +59,11 @@ int main(int argc, char** argv) {
       "tomilconv-cli");
   Options options;
   DefineOptions(app, options);
+  const std::vector<std::string> arguments = tomil::Utf8Arguments(argc, argv);
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(pointers.size()), pointers.data());
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
   } catch (const CLI::CallForVersion& version) {
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
   try {
     return Convert(options);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "tomilconv-cli: error: %s\n", error.what());
+    tomil::WriteText(stderr, std::string("tomilconv-cli: error: ") + error.what() + "\n");
     return 1;
   }
 }

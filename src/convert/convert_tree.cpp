@@ -13,6 +13,8 @@
 #include "support/errors.h"
 #include "support/memory_tuning.h"
 #include "support/output_queue.h"
+#include "support/platform.h"
+#include "support/utf8_path.h"
 #include "support/xml_node_list.h"
 #include "support/xml_streamed_save.h"
 
@@ -147,13 +149,14 @@ XmlDocument StartPersonDocument(ConversionState& state, const XmlNode& person) {
   return document;
 }
 
-// The id names the file, so it may not lead out of the output folder.
+// The id names the file, so it may neither lead out of the output folder nor name something that
+// the platform cannot take as a file.
 std::string PersonDocumentPath(const ConversionState& state) {
-  std::string path = state.OutputDir + state.PersonId + ".xml";
-  if (state.PersonId.find_first_of("/\\") != std::string::npos) {
-    throw FileError("cannot write " + path + ": the id holds a path delimiter");
-  }
-  return path;
+  const std::string name = state.PersonId + ".xml";
+  const std::string problem = platform::FileNameProblem(name);
+  if (!problem.empty())
+    throw FileError("cannot write " + state.OutputDir + name + ": the id " + problem);
+  return state.OutputDir + name;
 }
 
 // The summary's temporary file. Only output jobs touch it, in order: the first bytes create it and
@@ -237,7 +240,7 @@ class ParseInProgress {
  public:
   ParseInProgress(const ConversionState& state, OutputQueue& output) {
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(state.SourcePath, error);
+    const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8(state.SourcePath), error);
     if (error) return;  // the parse reports what is wrong with the source
     output.Submit(0, [bytes = kTreeBytesPerSourceByte * size, parsed = parsed_] {
       PrefaultHeap(bytes, *parsed);

@@ -4,6 +4,7 @@
 #include "support/atomic_file.h"
 #include "support/base64.h"
 #include "support/errors.h"
+#include "support/platform.h"
 #include "support/xml_node_list.h"
 
 namespace tomil {
@@ -41,14 +42,16 @@ bool IsTextLeaf(const XmlNodeList& children) {
 }
 
 // The picture's name is the text of the first file element beside it; a parent without one gets
-// an empty one, which later copies of that parent then carry.
+// an empty one, which later copies of that parent then carry. The name may neither lead out of the
+// output folder nor name something that the platform cannot take as a file.
 std::string PicturePath(const ConversionState& state, const XmlNode& source) {
-  std::string name = source.ParentElement().ChildList().Named("file").ReadText();
-  if (name.find_first_of("/\\") != std::string::npos) {
-    throw FileError("cannot write the picture \"p_" + name + "\" in " + state.OutputDir +
-                    ": its name holds a path delimiter");
+  const std::string name = "p_" + source.ParentElement().ChildList().Named("file").ReadText();
+  const std::string problem = platform::FileNameProblem(name);
+  if (!problem.empty()) {
+    throw FileError("cannot write the picture \"" + name + "\" in " + state.OutputDir +
+                    ": its name " + problem);
   }
-  return state.OutputDir + "p_" + name;
+  return state.OutputDir + name;
 }
 
 void ExtractPicture(ConversionState& state, const XmlNode& source) {

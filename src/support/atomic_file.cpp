@@ -1,14 +1,10 @@
 #include "support/atomic_file.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "support/errors.h"
+#include "support/platform.h"
 
 namespace tomil {
 namespace {
@@ -24,8 +20,10 @@ FileSystem& RealFileSystem() {
 FileSystem* current_file_system = &RealFileSystem();
 
 std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  for (std::size_t end = path.size(); end > 0; --end) {
+    if (platform::IsFolderDelimiter(path[end - 1])) return path.substr(0, end);
+  }
+  return {};
 }
 
 // Temporary names are unique within the process by a counter and across processes by the pid;
@@ -34,23 +32,21 @@ std::string TemporaryName(const std::string& folder) {
   static unsigned long counter = 0;
   // Asked once: a system call per file adds up over tens of thousands of files. A forked child
   // would share the prefix, and creating exclusively then simply moves on to the next number.
-  static const std::string prefix = ".tomilconv-" + std::to_string(::getpid()) + "-";
+  static const std::string prefix = ".tomilconv-" + std::to_string(platform::ProcessId()) + "-";
   return folder + prefix + std::to_string(++counter) + ".tmp";
 }
 
 }  // namespace
 
-int FileSystem::CreateExclusive(const std::string& path) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-}
+int FileSystem::CreateExclusive(const std::string& path) { return platform::CreateExclusive(path); }
 long FileSystem::Write(int fd, const void* data, std::size_t size) {
-  return ::write(fd, data, size);
+  return platform::Write(fd, data, size);
 }
-int FileSystem::Close(int fd) { return ::close(fd); }
+int FileSystem::Close(int fd) { return platform::Close(fd); }
 int FileSystem::Rename(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str());
+  return platform::Replace(from, to);
 }
-int FileSystem::Remove(const std::string& path) { return ::unlink(path.c_str()); }
+int FileSystem::Remove(const std::string& path) { return platform::Remove(path); }
 
 FileSystem& CurrentFileSystem() { return *current_file_system; }
 
@@ -59,21 +55,8 @@ ScopedFileSystem::ScopedFileSystem(FileSystem& replacement) : previous_(current_
 }
 ScopedFileSystem::~ScopedFileSystem() { current_file_system = previous_; }
 
-void CheckPathLimits(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  std::size_t name_length = slash == std::string::npos ? path.size() : path.size() - slash - 1;
-  if (path.size() >= PATH_MAX) {
-    throw FileError("cannot write " + path + ": the path is longer than " +
-                    std::to_string(PATH_MAX - 1) + " bytes");
-  }
-  if (name_length > NAME_MAX) {
-    throw FileError("cannot write " + path + ": the file name is longer than " +
-                    std::to_string(NAME_MAX) + " bytes");
-  }
-}
-
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
-  CheckPathLimits(target_);
+  platform::CheckPathLimits(target_);
   const std::string folder = FolderOf(target_);
   for (int attempt = 0; fd_ < 0; ++attempt) {
     std::string candidate = TemporaryName(folder);

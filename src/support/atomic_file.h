@@ -11,11 +11,11 @@ namespace tomil {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // open(2) with O_WRONLY | O_CREAT | O_EXCL: a file descriptor, or -1 with errno set.
+  // Creates a file that must not exist yet: a file descriptor, or -1 with errno set.
   virtual int CreateExclusive(const std::string& path);
-  // write(2): bytes written, or -1 with errno set.
+  // Bytes written, or -1 with errno set.
   virtual long Write(int fd, const void* data, std::size_t size);
-  // close(2), rename(2), unlink(2): 0, or -1 with errno set.
+  // Close, rename over an existing file, remove: 0, or -1 with errno set.
   virtual int Close(int fd);
   virtual int Rename(const std::string& from, const std::string& to);
   virtual int Remove(const std::string& path);
@@ -34,10 +34,6 @@ class ScopedFileSystem {
  private:
   FileSystem* previous_;
 };
-
-// Checks a path against the platform's limits (the whole path and its last component); fails with
-// FileError when it is too long.
-void CheckPathLimits(const std::string& path);
 
 // An output file that appears under its name only when complete. It is written to a temporary
 // file in the target's folder and renamed over the target on Commit; until then an earlier file of

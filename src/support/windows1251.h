@@ -6,7 +6,7 @@
 
 namespace tomil {
 
-// The windows-1251 code page, taken from the system's converter once.
+// The windows-1251 code page, as a table for converting in both directions.
 struct Windows1251Table {
   // The code point of byte 0x80 + i, or 0 where the code page defines no character.
   std::array<char32_t, 128> upper{};

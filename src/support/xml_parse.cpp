@@ -1,9 +1,7 @@
 #include "support/xml_parse.h"
 
-#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <memory>
 
 #include "support/errors.h"
+#include "support/platform.h"
 #include "support/xml_document.h"
 #include "support/xml_encoding.h"
 #include "support/xml_internal.h"
@@ -38,7 +37,7 @@ ParseState& StateOf(void* context) {
 int ReadSource(void* context, char* buffer, int size) {
   auto* state = static_cast<ParseState*>(context);
   for (;;) {
-    ssize_t got = ::read(state->fd, buffer, static_cast<std::size_t>(size));
+    const long got = platform::Read(state->fd, buffer, static_cast<std::size_t>(size));
     if (got >= 0) return static_cast<int>(got);
     if (errno != EINTR) {
       state->read_error = errno;
@@ -207,9 +206,9 @@ void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const Pa
 
 xmlDoc* ParseFile(const std::string& path) {
   ParseState state;
-  state.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  state.fd = platform::OpenForReading(path);
   if (state.fd < 0) Refuse(path, std::strerror(errno));
-  std::unique_ptr<int, void (*)(int*)> close_fd(&state.fd, [](int* fd) { ::close(*fd); });
+  std::unique_ptr<int, void (*)(int*)> close_fd(&state.fd, [](int* fd) { platform::Close(*fd); });
 
   UseWindows1251Table();
   GlobalErrorScope errors(state);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/utf8_path.h"
+
 namespace tomil {
 namespace {
 
@@ -181,10 +183,10 @@ TEST(SplitWindowsCommandLineTest, UnquotedPathWithBlankSelectsPlacedPersons) {
 }
 
 TEST(ProgramPathTest, NamesTheRunningProgramFile) {
-  const std::filesystem::path path = ProgramPath();
+  const std::filesystem::path path = PathFromUtf8(ProgramPath());
   EXPECT_TRUE(path.is_absolute()) << path;
   EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
-  EXPECT_TRUE(std::filesystem::equivalent(path, "/proc/self/exe")) << path;
+  EXPECT_EQ(path.stem(), "tomil_run_paths_tests") << path;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // outputs read back as UTF-8 text.
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +20,7 @@
 #include "convert/pass_listener.h"
 #include "support/atomic_file.h"
 #include "support/errors.h"
+#include "support/windows1251.h"
 #include "support/xml_document.h"
 #include "support/xml_node.h"
 #include "support/xml_node_list.h"
@@ -53,7 +53,7 @@ class RecordingFileSystem : public FileSystem {
     return FileSystem::CreateExclusive(path);
   }
   int Rename(const std::string& from, const std::string& to) override {
-    const std::string name = std::filesystem::path(to).filename().string();
+    const std::string name = Utf8FromPath(PathFromUtf8(to).filename());
     if (name == refused) {
       errno = EACCES;
       return -1;
@@ -71,19 +71,24 @@ class RecordingFileSystem : public FileSystem {
   std::vector<std::string> placed;
 };
 
-// The documents are written in windows-1251; the tests compare them as UTF-8.
+// The documents are written in windows-1251; the tests compare them as UTF-8. (The code page's
+// table is checked against the system's converter where the system has one.)
 inline std::string FromWindows1251(std::string_view bytes) {
-  iconv_t converter = ::iconv_open("UTF-8", "WINDOWS-1251");
-  if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no iconv converter");
-  std::string text(bytes.size() * 3, '\0');
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t in_left = bytes.size();
-  char* out = text.data();
-  std::size_t out_left = text.size();
-  const std::size_t result = ::iconv(converter, &in, &in_left, &out, &out_left);
-  ::iconv_close(converter);
-  if (result == static_cast<std::size_t>(-1)) throw std::runtime_error("not windows-1251 text");
-  text.resize(text.size() - out_left);
+  std::string text;
+  for (unsigned char byte : bytes) {
+    const char32_t code = byte < 0x80 ? byte : Windows1251().upper[byte - 0x80];
+    if (byte >= 0x80 && code == 0) throw std::runtime_error("not windows-1251 text");
+    if (code < 0x80) {
+      text += static_cast<char>(code);
+    } else if (code < 0x800) {
+      text += static_cast<char>(0xC0 | (code >> 6));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | (code >> 12));
+      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
   return text;
 }
 
@@ -162,8 +167,8 @@ class ConversionTest : public ::testing::Test {
   // The names in the output folder, sorted; leftover temporary files would show here too.
   std::vector<std::string> OutputNames() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(state_.OutputDir)) {
-      names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(PathFromUtf8(state_.OutputDir))) {
+      names.push_back(Utf8FromPath(entry.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;

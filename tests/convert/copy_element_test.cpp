@@ -339,6 +339,9 @@ INSTANTIATE_TEST_SUITE_P(Names, RefusedPictureNameTest, ::testing::ValuesIn(kRef
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CopyElementDirectTest, LongestPictureNameIsWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows limits the whole path to 259 characters first (WindowsPlatformTest)";
+#endif
   const std::string name(253, 'n');  // "p_" and the name fill the 255 bytes of a file name
   Load(R"(<p id="1"><photo b64="T">QUJD</photo><file>)" + name + "</file></p>");
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -173,37 +172,10 @@ TEST(AtomicFileTest, ContinuesShortAndInterruptedWrites) {
   EXPECT_EQ(ReadFile(target), kLargeContent);
 }
 
-// A path of exactly length bytes whose every component is well under the name limit.
-std::string PathOfLength(std::size_t length) {
-  std::string path;
-  while (length - path.size() > 101) path += "/" + std::string(99, 'd');
-  path += "/" + std::string(length - path.size() - 1, 'f');
-  return path;
-}
-
-TEST(CheckPathLimitsTest, AcceptsPathsWithinTheLimits) {
-  EXPECT_NO_THROW(CheckPathLimits("/out/" + std::string(NAME_MAX, 'n')));
-  EXPECT_NO_THROW(CheckPathLimits(std::string(NAME_MAX, 'n')));
-  EXPECT_NO_THROW(CheckPathLimits(PathOfLength(PATH_MAX - 1)));
-}
-
-TEST(CheckPathLimitsTest, RefusesATooLongFileName) {
-  const std::string path = "/out/" + std::string(NAME_MAX + 1, 'n');
-  EXPECT_THAT([&] { CheckPathLimits(path); },
-              ThrowsMessage<FileError>(AllOf(HasSubstr(path), HasSubstr("file name"))));
-  EXPECT_THROW(CheckPathLimits(std::string(NAME_MAX + 1, 'n')), FileError);
-}
-
-TEST(CheckPathLimitsTest, RefusesATooLongPath) {
-  const std::string path = PathOfLength(PATH_MAX);
-  ASSERT_EQ(path.size(), static_cast<std::size_t>(PATH_MAX));
-  EXPECT_THAT([&] { CheckPathLimits(path); },
-              ThrowsMessage<FileError>(AllOf(HasSubstr(path), HasSubstr("path"))));
-}
-
 TEST(AtomicFileTest, RefusesATooLongNameBeforeCreatingAnything) {
   ScratchDir dir;
-  EXPECT_THROW(AtomicFile(dir.File(std::string(NAME_MAX + 1, 'n'))), FileError);
+  // No platform takes a file name of more than 255 characters.
+  EXPECT_THROW(AtomicFile(dir.File(std::string(256, 'n'))), FileError);
   EXPECT_THAT(Entries(dir.Path()), IsEmpty());
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "support/windows1251.h"
 #include "support/xml_document.h"
 #include "testing/scratch_dir.h"
 
@@ -59,6 +60,29 @@ std::string ExpectedWindows1251(const std::string& utf8) {
   iconv_close(to_1251);
   iconv_close(to_utf32);
   return result;
+}
+
+// The converter carries the code page as a table of its own (Windows has no iconv to build it
+// from); every byte must mean what the system's converter says it means.
+TEST(Windows1251Table, EveryByteIsTheSystemConvertersCharacter) {
+  iconv_t to_utf32 = iconv_open("UTF-32LE", "WINDOWS-1251");
+  ASSERT_NE(to_utf32, reinterpret_cast<iconv_t>(-1));
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    char in = static_cast<char>(byte);
+    unsigned char out[4] = {};
+    char* in_ptr = &in;
+    char* out_ptr = reinterpret_cast<char*>(out);
+    std::size_t in_left = 1;
+    std::size_t out_left = sizeof out;
+    const bool defined =
+        iconv(to_utf32, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<std::size_t>(-1);
+    const char32_t expected = defined ? out[0] | out[1] << 8 | out[2] << 16 : 0;
+    EXPECT_EQ(Windows1251().upper[byte - 0x80], expected) << "byte " << byte;
+    if (defined) {
+      EXPECT_EQ(Windows1251().bytes[expected], byte) << "byte " << byte;
+    }
+  }
+  iconv_close(to_utf32);
 }
 
 TEST(Windows1251Table, LongMixedTextsAreWrittenAsIconvWouldWithReferencesForTheRest) {

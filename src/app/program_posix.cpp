@@ -1,0 +1,23 @@
+#include <filesystem>
+#include <system_error>
+
+#include "app/run_paths.h"
+#include "support/errors.h"
+
+namespace tomil {
+
+std::string ProgramPath() {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || path.empty()) {
+    const std::string reason = error ? error.message() : "the link is empty";
+    throw Error("cannot find the program's own file: reading /proc/self/exe failed: " + reason);
+  }
+  return path.string();
+}
+
+std::vector<std::string> CommandLineArguments(int argc, const char* const* argv) {
+  return ProgramArguments(argc, argv);
+}
+
+}  // namespace tomil

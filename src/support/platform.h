@@ -1,0 +1,47 @@
+#pragma once
+
+// What differs between the platforms the converter runs on, behind one set of functions with one
+// implementation per platform (platform_posix.cpp, platform_windows.cpp); nothing else in the
+// converter asks which platform it is on. Paths and texts are UTF-8 everywhere; the Windows
+// implementation turns them into UTF-16 at the system's calls. Failures are told as errno values
+// on both, so that a message reads the same on either.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tomil::platform {
+
+// Whether c ends the folder part of a path: "/" on POSIX; "\", "/" and a drive's ":" on Windows.
+bool IsFolderDelimiter(char c);
+// The separator that the platform writes.
+char FolderSeparator();
+
+// Opens an existing file for reading: a descriptor, or -1 with errno set.
+int OpenForReading(const std::string& path);
+// Reads up to size bytes: how many (0 at the end), or -1 with errno set.
+long Read(int fd, void* buffer, std::size_t size);
+// Creates path for writing; fails with EEXIST when something is there: a descriptor, or -1 with
+// errno set.
+int CreateExclusive(const std::string& path);
+// Writes up to size bytes: how many, or -1 with errno set.
+long Write(int fd, const void* data, std::size_t size);
+// 0, or -1 with errno set.
+int Close(int fd);
+// Renames from to to in one step, replacing a file of that name: 0, or -1 with errno set.
+int Replace(const std::string& from, const std::string& to);
+// Removes a file: 0, or -1 with errno set.
+int Remove(const std::string& path);
+
+// The running process's number, which keeps the temporary files of two runs apart.
+unsigned long ProcessId();
+
+// Fails with FileError when the platform cannot take a path this long (the whole path, or its
+// last component).
+void CheckPathLimits(const std::string& path);
+
+// Why the platform cannot take name as a file's name in a folder ("holds a path delimiter"), or
+// empty when it can.
+std::string FileNameProblem(std::string_view name);
+
+}  // namespace tomil::platform

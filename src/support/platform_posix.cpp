@@ -1,0 +1,57 @@
+#include "support/platform.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "support/errors.h"
+
+namespace tomil::platform {
+
+bool IsFolderDelimiter(char c) { return c == '/'; }
+char FolderSeparator() { return '/'; }
+
+int OpenForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+long Read(int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); }
+
+int CreateExclusive(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+long Write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+
+int Close(int fd) { return ::close(fd); }
+
+int Replace(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str());
+}
+
+int Remove(const std::string& path) { return ::unlink(path.c_str()); }
+
+unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
+
+void CheckPathLimits(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t name_length =
+      slash == std::string::npos ? path.size() : path.size() - slash - 1;
+  if (path.size() >= PATH_MAX) {
+    throw FileError("cannot write " + path + ": the path is longer than " +
+                    std::to_string(PATH_MAX - 1) + " bytes");
+  }
+  if (name_length > NAME_MAX) {
+    throw FileError("cannot write " + path + ": the file name is longer than " +
+                    std::to_string(NAME_MAX) + " bytes");
+  }
+}
+
+// Any byte but the delimiter may stand in a POSIX file name; a backslash is refused as well, so
+// that a name never means a path on the platform its users are on.
+std::string FileNameProblem(std::string_view name) {
+  if (name.find_first_of("/\\") != std::string_view::npos) return "holds a path delimiter";
+  return {};
+}
+
+}  // namespace tomil::platform

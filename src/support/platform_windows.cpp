@@ -1,0 +1,149 @@
+#include "support/platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "support/errors.h"
+#include "support/wide_text.h"
+#include "support/windows_file_names.h"
+
+namespace tomil::platform {
+namespace {
+
+// The limits of a Windows path that has no "\\?\" prefix, in UTF-16 code units: MAX_PATH less its
+// terminating zero, and the longest name a folder entry may have.
+constexpr std::size_t kMaxPath = MAX_PATH - 1;
+constexpr std::size_t kMaxName = 255;
+
+// The errno value for what a Windows call reported, so that messages read as on POSIX.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_PATHNAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+      return EINVAL;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    default:
+      return EIO;
+  }
+}
+
+int FailWithLastError() {
+  errno = ErrnoOf(GetLastError());
+  return -1;
+}
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+std::size_t LastNameLength(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? path.size() : path.size() - separator - 1;
+}
+
+// The path as Windows resolves it against the working folder, which is what its limit applies to.
+std::wstring FullPath(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return wide;
+  std::wstring full(size, L'\0');
+  full.resize(GetFullPathNameW(wide.c_str(), size, full.data(), nullptr));
+  return full;
+}
+
+}  // namespace
+
+bool IsFolderDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
+char FolderSeparator() { return '\\'; }
+
+// Windows refuses to open a folder as "access denied"; it is told as on POSIX, where the reading
+// fails because the path is a folder.
+int OpenForReading(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0 && errno == EACCES) {
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      errno = EISDIR;
+    }
+  }
+  return fd;
+}
+
+long Read(int fd, void* buffer, std::size_t size) {
+  constexpr std::size_t kLargestRead = 1 << 30;
+  return _read(fd, buffer, static_cast<unsigned>(size < kLargestRead ? size : kLargestRead));
+}
+
+int CreateExclusive(const std::string& path) {
+  HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FailWithLastError();
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (fd < 0) CloseHandle(file);
+  return fd;
+}
+
+long Write(int fd, const void* data, std::size_t size) {
+  constexpr std::size_t kLargestWrite = 1 << 30;
+  DWORD written = 0;
+  const DWORD chunk = static_cast<DWORD>(size < kLargestWrite ? size : kLargestWrite);
+  if (!WriteFile(HandleOf(fd), data, chunk, &written, nullptr)) return FailWithLastError();
+  return static_cast<long>(written);
+}
+
+int Close(int fd) { return _close(fd); }
+
+int Replace(const std::string& from, const std::string& to) {
+  if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return FailWithLastError();
+  }
+  return 0;
+}
+
+int Remove(const std::string& path) {
+  return DeleteFileW(Widen(path).c_str()) ? 0 : FailWithLastError();
+}
+
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+
+void CheckPathLimits(const std::string& path) {
+  const std::wstring full = FullPath(path);
+  if (LastNameLength(full) > kMaxName) {
+    throw FileError("cannot write " + path + ": the file name is longer than " +
+                    std::to_string(kMaxName) + " characters");
+  }
+  if (full.size() > kMaxPath) {
+    throw FileError("cannot write " + path + ": the path is longer than " +
+                    std::to_string(kMaxPath) + " characters");
+  }
+}
+
+std::string FileNameProblem(std::string_view name) { return WindowsFileNameProblem(name); }
+
+}  // namespace tomil::platform

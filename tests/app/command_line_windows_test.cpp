@@ -1,0 +1,76 @@
+// The window program's arguments on Windows come from the command line the system reports, split
+// by the converter's own rule: a real process is started with a command line of the test's making.
+
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/wide_text.h"
+
+namespace tomil {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Starts the echoing program with the arguments part of a command line and returns the lines it
+// printed.
+std::vector<std::string> ArgumentsOf(const std::string& arguments) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  EXPECT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_end;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  std::wstring line = Widen("\"" TOMIL_ECHO_ARGUMENTS_PATH "\" " + arguments);
+  EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &process));
+  CloseHandle(write_end);
+
+  std::string output;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    output.append(buffer, got);
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  CloseHandle(read_end);
+
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.push_back(output.substr(start, end - start));
+  }
+  return lines;
+}
+
+TEST(WindowsCommandLineTest, ItemsAreSplitByTheConvertersRule) {
+  EXPECT_THAT(ArgumentsOf("data\\family.xml"), ElementsAre("data\\family.xml"));
+  EXPECT_THAT(ArgumentsOf("\"data\\my tree.xml\" x"), ElementsAre("data\\my tree.xml", "x"));
+  EXPECT_THAT(ArgumentsOf("my tree.xml"), ElementsAre("my", "tree.xml"));
+  EXPECT_THAT(ArgumentsOf("a\"b c\"d \"open end"), ElementsAre("ab cd", "open end"));
+}
+
+TEST(WindowsCommandLineTest, EmptyQuotedItemsAreNotCounted) {
+  EXPECT_THAT(ArgumentsOf("\"\" family.xml \"\""), ElementsAre("family.xml"));
+  EXPECT_THAT(ArgumentsOf(""), IsEmpty());
+}
+
+TEST(WindowsCommandLineTest, CyrillicArrivesAsUtf8) {
+  EXPECT_THAT(ArgumentsOf("данные\\Семёновы.xml 2"), ElementsAre("данные\\Семёновы.xml", "2"));
+}
+
+}  // namespace
+}  // namespace tomil

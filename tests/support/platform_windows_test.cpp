@@ -1,0 +1,108 @@
+// The Windows platform layer: files replaced in one step, Cyrillic names, the path limit.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/atomic_file.h"
+#include "support/errors.h"
+#include "support/platform.h"
+#include "support/utf8_path.h"
+#include "support/xml_document.h"
+#include "testing/scratch_dir.h"
+
+namespace tomil {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::ReadFile;
+using testing::ScratchDir;
+using ::testing::ThrowsMessage;
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(Utf8FromPath(entry.path().filename()));
+  }
+  return names;
+}
+
+TEST(WindowsPlatformTest, ReplacesAnExistingFileInOneStep) {
+  ScratchDir dir;
+  const std::string target = dir.Write("7.xml", "old and longer");
+  WriteFileAtomically(target, "new");
+  EXPECT_EQ(ReadFile(PathFromUtf8(target)), "new");
+  EXPECT_THAT(Names(dir.Path()), ElementsAre("7.xml"));  // no temporary file left
+}
+
+TEST(WindowsPlatformTest, ReplacingAFolderFailsAndKeepsIt) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.Path() / "7.xml");
+  EXPECT_THAT([&] { WriteFileAtomically(dir.File("7.xml"), "new"); },
+              ThrowsMessage<FileError>(AllOf(HasSubstr("cannot replace"), HasSubstr("7.xml"))));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "7.xml"));
+  EXPECT_THAT(Names(dir.Path()), ElementsAre("7.xml"));
+}
+
+TEST(WindowsPlatformTest, CyrillicNamesAreWrittenAndReadAsTheyAre) {
+  ScratchDir dir;
+  const std::string folder = dir.Dir() + "Семёновы/";
+  std::filesystem::create_directory(PathFromUtf8(folder));
+  WriteFileAtomically(folder + "p_фото №1.jpg", "JPEG");
+  dir.Write("Семёновы/древо.xml", "<?xml version=\"1.0\"?><r>ё</r>");
+
+  EXPECT_THAT(Names(PathFromUtf8(folder)), ElementsAre("p_фото №1.jpg", "древо.xml"));
+  EXPECT_EQ(ReadFile(PathFromUtf8(folder + "p_фото №1.jpg")), "JPEG");
+  XmlDocument document;
+  document.OpenFile(folder + "древо.xml");
+  EXPECT_EQ(document.TopNodes().At(0).ReadText(), "ё");
+}
+
+TEST(WindowsPlatformTest, MissingSourceIsReportedWithItsCyrillicName) {
+  ScratchDir dir;
+  const std::string path = dir.File("нет.xml");
+  XmlDocument document;
+  EXPECT_THAT([&] { document.OpenFile(path); },
+              ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr("No such file"))));
+}
+
+// A path of exactly length characters (UTF-16 code units) in dir, whose last name starts with
+// Cyrillic letters: each is one character, though two bytes in UTF-8. (Few enough of them that the
+// name stays within the 255 bytes of the Linux file system under Wine.)
+std::string PathOfLength(const ScratchDir& dir, std::size_t length) {
+  const std::size_t folder = Utf8FromPath(std::filesystem::absolute(dir.Path())).size() + 1;
+  std::string name;
+  for (std::size_t i = folder; i < length; ++i) name += i < folder + 30 ? "ж" : "n";
+  return dir.File(name);
+}
+
+TEST(WindowsPlatformTest, PathsUpTo259CharactersAreWritten) {
+  ScratchDir dir;
+  const std::string path = PathOfLength(dir, 259);
+  WriteFileAtomically(path, "x");
+  EXPECT_EQ(ReadFile(PathFromUtf8(path)), "x");
+}
+
+TEST(WindowsPlatformTest, LongerPathsAreRefusedBeforeAnythingIsCreated) {
+  ScratchDir dir;
+  const std::string path = PathOfLength(dir, 260);
+  EXPECT_THAT([&] { WriteFileAtomically(path, "x"); },
+              ThrowsMessage<FileError>(AllOf(HasSubstr(path), HasSubstr("259 characters"))));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(WindowsPlatformTest, ErrorsReadAsOnOtherPlatforms) {
+  ScratchDir dir;
+  const std::string target = dir.File("missing/7.xml");
+  EXPECT_THAT([&] { WriteFileAtomically(target, "x"); },
+              ThrowsMessage<FileError>(
+                  AllOf(HasSubstr("cannot create " + target), HasSubstr("No such file"))));
+}
+
+}  // namespace
+}  // namespace tomil
