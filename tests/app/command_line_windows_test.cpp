@@ -1,10 +1,9 @@
 // The window program's arguments on Windows come from the command line the system reports, split
 // by the converter's own rule: a real process is started with a command line of the test's making.
 
-#include <windows.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
