@@ -81,6 +81,7 @@ stage family.xml "$broken"
 compare "a source that fails part-way" --quiet data/family.xml
 stage family.xml "$root/examples/family.xml"
 compare "a missing source" --quiet data/missing.xml
+compare "a missing source with a Cyrillic name" --quiet "data/нет такого.xml"
 compare "a missing output folder" --quiet --output-dir data/nowhere data/family.xml
 compare "no source" --quiet
 compare "an unknown option" --frobnicate data/family.xml
