@@ -89,13 +89,13 @@ class RunLayout {
   }
 
   WindowStart Start(std::vector<std::string> arguments = {kSource}) const {
-    const std::string program = dir_.File("bin/tomilconv");
+    const std::string program = Program();
     return WindowStart{[program] { return program; }, std::move(arguments)};
   }
 
   void ReplaceSource(std::string_view source) const { dir_.Write(kSource, source); }
   std::string PathsShown() const {
-    const RunPaths paths = ResolveRunPaths(dir_.File("bin/tomilconv"), kSource);
+    const RunPaths paths = ResolveRunPaths(Program(), kSource);
     return "paths " + paths.SourcePath + " | " + paths.SummaryPath;
   }
   bool Written(std::string_view name) const {
@@ -103,6 +103,10 @@ class RunLayout {
   }
 
  private:
+  std::string Program() const {
+    return dir_.File(kNativePathStyle == PathStyle::Windows ? "bin\\tomilconv" : "bin/tomilconv");
+  }
+
   ScratchDir dir_;
 };
 

@@ -1,0 +1,279 @@
+#include "app/main_window_win32.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "app/program_title.h"
+#include "app/resources/resource_ids.h"
+#include "support/wide_text.h"
+
+namespace tomil {
+namespace {
+
+constexpr wchar_t kClassName[] = L"TForm1";
+
+// Designed at 96 pixels per inch; the size is the outer one, frame included.
+constexpr RECT kOuterPlace{216, 126, 216 + 531, 126 + 155};
+
+constexpr int kWindowFontPixels = 11;
+constexpr int kCaptionFontPixels = 13;
+constexpr int kTextHeight = 13;
+
+// Ids of the controls, clear of IDOK and IDCANCEL, which the dialog keys send.
+enum ControlId : int {
+  kButton1 = 101,
+  kButton2,
+  kLabel1 = 201,
+  kLabel2,
+  kLabel3,
+  kLabel4,
+  kLabel5,
+  kLabel6,
+};
+
+// Posted at every activation, so that FormActivate runs once the window is up rather than in the
+// middle of being shown.
+constexpr UINT kFormActivate = WM_APP + 1;
+
+RECT Place(int left, int top, int width, int height) {
+  return {left, top, left + width, top + height};
+}
+
+HFONT WindowFont(int pixels) {
+  // The designed face where the system has it, otherwise its closest sans-serif face; the
+  // captions are Russian, so the face is asked for with its Cyrillic letters.
+  return CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+}
+
+// The width the control's text takes in the control's font.
+int TextWidth(HWND control) {
+  const int length = GetWindowTextLengthW(control);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  GetWindowTextW(control, text.data(), length + 1);
+  HDC context = GetDC(control);
+  const HGDIOBJ previous =
+      SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(context, text.c_str(), length, &size);
+  SelectObject(context, previous);
+  ReleaseDC(control, context);
+  return size.cx;
+}
+
+void Resize(HWND control, int width, int height) {
+  SetWindowPos(control, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The designed sizes fit the captions in the designed face; a wider stand-in face widens a label
+// rather than cut its caption.
+void FitCaption(HWND label, int width, int height) {
+  Resize(label, std::max(width, TextWidth(label)), height);
+}
+
+// Labels that show run data keep their place and grow or shrink with their text.
+void ShowText(HWND label, const std::string& text) {
+  SetWindowTextW(label, Widen(text).c_str());
+  Resize(label, TextWidth(label), kTextHeight);
+}
+
+// Paints what is invalid in the window and its controls now, without waiting for the message loop.
+void PaintNow(HWND window) {
+  RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+// The program file's path as the system reports it, for the title; empty when it cannot.
+std::string ModuleFileName() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (size == 0) return {};
+    if (size < path.size()) {
+      path.resize(size);
+      return Narrow(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+ATOM RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
+  WNDCLASSEXW form{};
+  form.cbSize = sizeof form;
+  form.lpfnWndProc = procedure;
+  form.hInstance = instance;
+  form.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_WINDOW_ICON));
+  form.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_WINDOW_ICON),
+                                               IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), 0));
+  form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  form.lpszClassName = kClassName;
+  return RegisterClassExW(&form);
+}
+
+}  // namespace
+
+TForm1::TForm1(HINSTANCE instance, WindowStart start)
+    : instance_(instance),
+      window_font_(WindowFont(kWindowFontPixels)),
+      caption_font_(WindowFont(kCaptionFontPixels)),
+      run_(std::move(start), *this) {
+  [[maybe_unused]] static const ATOM registered = RegisterFormClass(instance, &TForm1::WindowProc);
+  // The controls are made in WM_CREATE, which stores form_ first.
+  CreateWindowExW(0, kClassName, Widen("Tomil. XML Converter ").c_str(), WS_OVERLAPPEDWINDOW,
+                  kOuterPlace.left, kOuterPlace.top, kOuterPlace.right - kOuterPlace.left,
+                  kOuterPlace.bottom - kOuterPlace.top, nullptr, nullptr, instance, this);
+}
+
+TForm1::~TForm1() {
+  if (form_ != nullptr) DestroyWindow(form_);
+  DeleteObject(window_font_);
+  DeleteObject(caption_font_);
+}
+
+HWND TForm1::MakeControl(const wchar_t* kind, DWORD style, int id, const RECT& place,
+                         const char* text, HFONT font) {
+  HWND control =
+      CreateWindowExW(0, kind, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, place.left,
+                      place.top, place.right - place.left, place.bottom - place.top, form_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return control;
+}
+
+void TForm1::CreateControls() {
+  // Made in tab order: Button1 first, then Button2; the labels take no focus.
+  const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
+  Button1 =
+      MakeControl(L"BUTTON", button, kButton1, Place(16, 112, 9, 9), "Выполнить", window_font_);
+  Button2 =
+      MakeControl(L"BUTTON", button, kButton2, Place(352, 112, 9, 9), "Закончмить", window_font_);
+  // Paths may hold "&", which must show as it is.
+  const DWORD label = SS_LEFT | SS_NOPREFIX;
+  Label1 = MakeControl(L"STATIC", label, kLabel1, Place(16, 16, 102, 16), "Исходный файл",
+                       caption_font_);
+  Label2 =
+      MakeControl(L"STATIC", label, kLabel2, Place(16, 48, 82, 16), "Назначение", caption_font_);
+  FitCaption(Label1, 102, 16);
+  FitCaption(Label2, 82, 16);
+  Label3 = MakeControl(L"STATIC", label, kLabel3, Place(136, 48, 0, kTextHeight), "", window_font_);
+  Label4 = MakeControl(L"STATIC", label, kLabel4, Place(136, 16, 0, kTextHeight), "", window_font_);
+  Label5 = MakeControl(L"STATIC", label, kLabel5, Place(16, 80, 47, kTextHeight),
+                       "Персона:", window_font_);
+  FitCaption(Label5, 47, kTextHeight);
+  Label6 = MakeControl(L"STATIC", label, kLabel6, Place(136, 80, 0, kTextHeight), "", window_font_);
+}
+
+LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    form->form_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return form->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      CreateControls();
+      return 0;
+    case WM_ACTIVATE:
+      OnActivate(wParam);
+      return 0;
+    case kFormActivate:
+      run_.FormActivate();
+      return 0;
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kButton1) run_.Button1Click();
+      if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kButton2) run_.Button2Click();
+      return 0;
+    case WM_SETCURSOR:
+      // The busy cursor holds over the whole window, controls included, until the pass is done.
+      if (!busy_) break;
+      SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+      return TRUE;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(form_, GWLP_USERDATA, 0);
+      form_ = nullptr;
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(form_, message, wParam, lParam);
+}
+
+// A plain window gives the focus to itself when activated; like a dialog, this one gives it back
+// to the control that had it, Button1 after the first activation.
+void TForm1::OnActivate(WPARAM wParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(form_, focus)) last_focus_ = focus;
+    return;
+  }
+  if (IsIconic(form_)) return;
+  SetFocus(last_focus_ != nullptr ? last_focus_ : form_);
+  PostMessageW(form_, kFormActivate, 0, 0);
+}
+
+void TForm1::ShowPaths(const std::string& source, const std::string& summary) {
+  ShowText(Label4, source);
+  ShowText(Label3, summary);
+  RedrawWindow(form_, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void TForm1::ShowPosition(std::size_t position) {
+  ShowText(Label6, std::to_string(position));
+  // A shorter text leaves part of the old one on the window behind the label: both are painted.
+  InvalidateRect(Label6, nullptr, TRUE);
+  PaintNow(form_);
+}
+
+void TForm1::SetBusyCursor(bool busy) {
+  busy_ = busy;
+  SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+}
+
+// A click reaches the window as the button's notification; pressing a button from code sends
+// the same one, so the handler runs before this returns.
+void TForm1::PressButton1() {
+  SetFocus(Button1);
+  SendMessageW(form_, WM_COMMAND, MAKEWPARAM(kButton1, BN_CLICKED),
+               reinterpret_cast<LPARAM>(Button1));
+}
+
+void TForm1::PressButton2() {
+  SendMessageW(form_, WM_COMMAND, MAKEWPARAM(kButton2, BN_CLICKED),
+               reinterpret_cast<LPARAM>(Button2));
+}
+
+void TForm1::Close() { DestroyWindow(form_); }
+
+void TForm1::ReportFailure(const std::string& message) {
+  MessageBoxW(form_, Widen(message).c_str(), Widen(ProgramTitle(ModuleFileName())).c_str(),
+              MB_OK | MB_ICONERROR);
+}
+
+int RunWindow(TForm1& form, int show) {
+  HWND window = form.Handle();
+  ShowWindow(window, show);
+  UpdateWindow(window);
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Tab moves between the buttons, as in a dialog.
+    if (IsWindow(window) && IsDialogMessageW(window, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace tomil

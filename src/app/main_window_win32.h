@@ -1,0 +1,64 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+#include "app/window_run.h"
+
+namespace tomil {
+
+// The converter's only window, in the system's own controls. What it does, and when, is
+// WindowRun's: it shows the run's paths and the person at hand, runs the pass as soon as it is
+// first activated and closes itself when the pass is done, which ends the message loop. A failed
+// pass is reported once, after which the window stays open; Button1 runs the pass again.
+class TForm1 : public WindowControls {
+ public:
+  TForm1(HINSTANCE instance, WindowStart start);
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  HWND Handle() const { return form_; }
+
+  void ShowPaths(const std::string& source, const std::string& summary) override;
+  void ShowPosition(std::size_t position) override;
+  void SetBusyCursor(bool busy) override;
+  void PressButton1() override;
+  void PressButton2() override;
+  void Close() override;
+  // A modal message box with the error icon, captioned with the application's title.
+  void ReportFailure(const std::string& message) override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnActivate(WPARAM wParam);
+  void CreateControls();
+  HWND MakeControl(const wchar_t* kind, DWORD style, int id, const RECT& place, const char* text,
+                   HFONT font);
+
+  HINSTANCE instance_;
+  HFONT window_font_ = nullptr;
+  HFONT caption_font_ = nullptr;
+  HWND form_ = nullptr;
+  HWND Button1 = nullptr;
+  HWND Button2 = nullptr;
+  HWND Label1 = nullptr;
+  HWND Label2 = nullptr;
+  HWND Label3 = nullptr;
+  HWND Label4 = nullptr;
+  HWND Label5 = nullptr;
+  HWND Label6 = nullptr;
+  // The control that had the focus when the window was last left, given it back on return.
+  HWND last_focus_ = nullptr;
+  bool busy_ = false;
+  WindowRun run_;
+};
+
+// Shows the window and runs the thread's message loop until the window is closed; returns the
+// program's exit status.
+int RunWindow(TForm1& form, int show);
+
+}  // namespace tomil

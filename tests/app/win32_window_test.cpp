@@ -1,0 +1,377 @@
+// The built tomilconv.exe, started as a user starts it and watched from outside through the
+// system's window functions: it converts by itself and ends with status 0; a failure leaves it
+// open with one message box; two arguments select the placed persons. Also the resources both
+// programs carry.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "support/wide_text.h"
+#include "testing/scratch_dir.h"
+
+namespace tomil {
+namespace {
+
+using testing::ScratchDir;
+
+constexpr auto kTimeout = std::chrono::seconds(60);
+
+constexpr std::string_view kFourPersons = R"(<?xml version="1.0" encoding="UTF-8"?>
+<tomilrecord date="2024-05-01">
+  <tree file="family.tre" root="1"/>
+  <Pers>
+    <p id="1" x1="10"><name>Анна</name><spouse id="2"><child id="3"/></spouse></p>
+    <p id="2"><name>Борис</name><spouse id="1"><child id="3"/></spouse></p>
+    <p id="3" x1="5"><name>Клара</name><father id="2"/><mother id="1"/></p>
+    <p id="4" x1="0"><name>Дмитрий</name></p>
+  </Pers>
+</tomilrecord>
+)";
+
+// The pass stops at the second person, after the first person's document is written.
+constexpr std::string_view kFailsAtSecond = R"(<?xml version="1.0" encoding="UTF-8"?>
+<tomilrecord date="2024-05-01">
+  <tree file="family.tre" root="1"/>
+  <Pers>
+    <p id="1" x1="10"><name>Анна</name></p>
+    <p id="2" x1="abc"><name>Борис</name></p>
+    <p id="3" x1="5"><name>Клара</name></p>
+  </Pers>
+</tomilrecord>
+)";
+
+// Waits until condition holds, for at most kTimeout; says whether it came to hold.
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::string ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, 256);
+  return Narrow(name);
+}
+
+std::string TextOf(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), text.size())));
+  return Narrow(text);
+}
+
+// The program as it is installed: bin/<name>, the source in data/ beside bin/, and the output
+// folder data/temp/ ready.
+class RunLayout {
+ public:
+  RunLayout(std::string_view source, const char* program = "tomilconv.exe") {
+    dir_.Write("data/family.xml", source);
+    std::filesystem::create_directories(dir_.Path() / "data" / "temp");
+    std::filesystem::create_directories(dir_.Path() / "bin");
+    program_ = dir_.Path() / "bin" / program;
+    std::filesystem::copy_file(TOMIL_WINDOW_PATH, program_);
+  }
+
+  const std::filesystem::path& Program() const { return program_; }
+  std::string Root() const { return Narrow(dir_.Path().wstring()); }
+  bool Written(std::string_view name) const {
+    return std::filesystem::exists(dir_.Path() / "data" / "temp" / name);
+  }
+  std::string Summary() const { return testing::ReadFile(dir_.Path() / "data/temp/family.xml"); }
+
+ private:
+  ScratchDir dir_;
+  std::filesystem::path program_;
+};
+
+// A started program; ended by force if a test leaves it running.
+class Process {
+ public:
+  Process(const RunLayout& layout, const std::wstring& arguments) {
+    std::wstring line = L"\"" + layout.Program().wstring() + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    const std::wstring folder = Widen(layout.Root());
+    started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              folder.c_str(), &startup, &info_) != 0;
+  }
+  ~Process() {
+    if (!started_) return;
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(info_.hProcess, 99);
+      WaitForSingleObject(info_.hProcess, INFINITE);
+    }
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool Started() const { return started_; }
+  bool Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+  DWORD Thread() const { return info_.dwThreadId; }
+
+  // The exit status once the program has ended; fails the test when it does not end in time.
+  DWORD ExitStatus() const {
+    const auto timeout = std::chrono::milliseconds(kTimeout).count();
+    EXPECT_EQ(WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout)), WAIT_OBJECT_0);
+    DWORD status = STILL_ACTIVE;
+    GetExitCodeProcess(info_.hProcess, &status);
+    return status;
+  }
+
+  // The program's visible top-level windows of the given class.
+  std::vector<HWND> Windows(const char* windowClass) const {
+    struct Search {
+      DWORD process;
+      std::string windowClass;
+      std::vector<HWND> found;
+    } search{info_.dwProcessId, windowClass, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto& s = *reinterpret_cast<Search*>(data);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          if (owner == s.process && IsWindowVisible(window) && ClassOf(window) == s.windowClass) {
+            s.found.push_back(window);
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+ private:
+  PROCESS_INFORMATION info_{};
+  bool started_ = false;
+};
+
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    children.push_back(child);
+  }
+  return children;
+}
+
+// A control's place in its parent's client area.
+RECT PlaceOf(HWND control) {
+  RECT place{};
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+TEST(Win32WindowTest, ConvertsByItselfAndEndsWithStatus0) {
+  RunLayout layout(kFourPersons);
+  Process program(layout, L"data\\family.xml");
+  ASSERT_TRUE(program.Started());
+
+  EXPECT_EQ(program.ExitStatus(), 0u);
+  for (const char* name : {"1.xml", "2.xml", "3.xml", "4.xml", "family.xml"}) {
+    EXPECT_TRUE(layout.Written(name)) << name;
+  }
+  EXPECT_NE(layout.Summary().find("<r id=\"4\""), std::string::npos);
+}
+
+TEST(Win32WindowTest, TwoArgumentsConvertOnlyPersonsPlacedAwayFromZero) {
+  RunLayout layout(kFourPersons);
+  Process program(layout, L"data\\family.xml placed");
+  ASSERT_TRUE(program.Started());
+
+  EXPECT_EQ(program.ExitStatus(), 0u);
+  EXPECT_TRUE(layout.Written("1.xml"));
+  EXPECT_FALSE(layout.Written("2.xml"));
+  EXPECT_TRUE(layout.Written("3.xml"));
+  EXPECT_FALSE(layout.Written("4.xml"));
+  EXPECT_TRUE(layout.Written("family.xml"));
+  EXPECT_EQ(layout.Summary().find("<r id=\"2\""), std::string::npos);
+}
+
+// What the report says, from the message box's own controls.
+struct Report {
+  std::string title;
+  std::string text;
+  std::vector<std::string> buttons;
+  bool icon = false;
+};
+
+Report ReadReport(HWND box) {
+  Report report{TextOf(box), {}, {}, false};
+  for (HWND child : Children(box)) {
+    if (!IsWindowVisible(child)) continue;
+    const std::string kind = ClassOf(child);
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    if (kind == "Button") report.buttons.push_back(TextOf(child));
+    if (kind == "Static" && (style & SS_TYPEMASK) == SS_ICON) report.icon = true;
+    if (kind == "Static" && (style & SS_TYPEMASK) != SS_ICON) report.text += TextOf(child);
+  }
+  return report;
+}
+
+TEST(Win32WindowTest, FailureIsReportedOnceAndTheWindowStaysOpenUntilClosed) {
+  // The title is the program file's name up to its first dot, lower case after its first letter.
+  RunLayout layout(kFailsAtSecond, "TomilConv.exe");
+  Process program(layout, L"data\\family.xml");
+  ASSERT_TRUE(program.Started());
+
+  ASSERT_TRUE(WaitFor([&] { return !program.Windows("#32770").empty(); }));
+  const std::vector<HWND> boxes = program.Windows("#32770");
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::vector<HWND> forms = program.Windows("TForm1");
+  ASSERT_EQ(forms.size(), 1u);
+  const HWND box = boxes[0];
+  const HWND form = forms[0];
+
+  const Report report = ReadReport(box);
+  EXPECT_EQ(report.title, "Tomilconv");
+  EXPECT_NE(report.text.find("family.xml"), std::string::npos) << report.text;
+  EXPECT_EQ(report.buttons, std::vector<std::string>{"OK"});
+  EXPECT_TRUE(report.icon);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), form);
+  EXPECT_FALSE(IsWindowEnabled(form));
+  EXPECT_TRUE(layout.Written("1.xml"));
+  EXPECT_FALSE(layout.Written("family.xml"));
+
+  // Answered, the report goes, and the window stays, idle, with Button1 holding the focus again.
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+  EXPECT_TRUE(IsWindowVisible(form));
+  const HWND button1 = GetWindow(form, GW_CHILD);
+  EXPECT_TRUE(WaitFor([&] {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    return GetGUIThreadInfo(program.Thread(), &thread) && thread.hwndFocus == button1;
+  }));
+  EXPECT_TRUE(program.Running());
+  EXPECT_TRUE(program.Windows("#32770").empty());
+
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.ExitStatus(), 0u);
+}
+
+TEST(Win32WindowTest, WindowAndControlsSitWhereDesignedAndShowTheRun) {
+  RunLayout layout(kFailsAtSecond);
+  Process program(layout, L"data\\family.xml");
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(WaitFor([&] { return !program.Windows("#32770").empty(); }));
+  const HWND form = program.Windows("TForm1").at(0);
+
+  EXPECT_EQ(TextOf(form), "Tomil. XML Converter ");
+  RECT outer{};
+  GetWindowRect(form, &outer);
+  EXPECT_EQ(outer.left, 216);
+  EXPECT_EQ(outer.top, 126);
+  EXPECT_EQ(outer.right - outer.left, 531);
+  EXPECT_EQ(outer.bottom - outer.top, 155);
+  // The window's face, where no control covers it, has the system's button colour.
+  POINT spot{300, 100};
+  ClientToScreen(form, &spot);
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, spot.x, spot.y), GetSysColor(COLOR_BTNFACE));
+  ReleaseDC(nullptr, screen);
+
+  // In tab order; widths of 0 fit the text (at least the designed width where one is given).
+  const std::string root = layout.Root();
+  const struct {
+    const char* kind;
+    std::string text;
+    RECT designed;
+    bool tabStop;
+  } controls[] = {
+      {"Button", "Выполнить", {16, 112, 25, 121}, true},
+      {"Button", "Закончмить", {352, 112, 361, 121}, true},
+      {"Static", "Исходный файл", {16, 16, 118, 32}, false},
+      {"Static", "Назначение", {16, 48, 98, 64}, false},
+      {"Static", root + "\\data\\temp\\family.xml", {136, 48, 136, 61}, false},
+      {"Static", root + "\\data\\family.xml", {136, 16, 136, 29}, false},
+      {"Static", "Персона:", {16, 80, 63, 93}, false},
+      {"Static", "1", {136, 80, 136, 93}, false},
+  };
+  const std::vector<HWND> children = Children(form);
+  ASSERT_EQ(children.size(), std::size(controls));
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const auto& expected = controls[i];
+    SCOPED_TRACE(expected.text);
+    const RECT place = PlaceOf(children[i]);
+    EXPECT_EQ(ClassOf(children[i]), expected.kind);
+    EXPECT_EQ(TextOf(children[i]), expected.text);
+    EXPECT_EQ(place.left, expected.designed.left);
+    EXPECT_EQ(place.top, expected.designed.top);
+    EXPECT_EQ(place.bottom, expected.designed.bottom);
+    EXPECT_GE(place.right, expected.designed.right);
+    if (expected.kind == std::string("Button")) {
+      EXPECT_EQ(place.right, expected.designed.right);
+    }
+    const bool tabStop = (GetWindowLongW(children[i], GWL_STYLE) & WS_TABSTOP) != 0;
+    EXPECT_EQ(tabStop, expected.tabStop);
+  }
+  // Labels that show the run are as wide as their text.
+  for (const std::size_t shown : {4u, 5u, 7u}) {
+    EXPECT_GT(PlaceOf(children[shown]).right, 136 + 2) << TextOf(children[shown]);
+  }
+}
+
+// The version record: file version 1.2.2.0, product version 1.0.0.0, Russian with code page 1251,
+// text fields empty.
+void ExpectVersionRecord(const std::filesystem::path& program) {
+  SCOPED_TRACE(program.string());
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<char> record(size);
+  ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, size, record.data()));
+
+  void* value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(record.data(), L"\\", &value, &length));
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(2, 1));
+  EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, 2));
+  EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(0, 1));
+  EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+
+  ASSERT_TRUE(VerQueryValueW(record.data(), L"\\VarFileInfo\\Translation", &value, &length));
+  ASSERT_EQ(length, 4u);
+  EXPECT_EQ(static_cast<const WORD*>(value)[0], 0x0419);
+  EXPECT_EQ(static_cast<const WORD*>(value)[1], 1251);
+
+  for (const wchar_t* field :
+       {L"CompanyName", L"FileDescription", L"FileVersion", L"ProductName", L"ProductVersion"}) {
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\041904E3\\") + field;
+    if (VerQueryValueW(record.data(), key.c_str(), &value, &length) && length > 0) {
+      EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"") << Narrow(field);
+    }
+  }
+}
+
+TEST(Win32ResourcesTest, BothProgramsCarryTheVersionRecord) {
+  ExpectVersionRecord(TOMIL_WINDOW_PATH);
+  ExpectVersionRecord(TOMIL_CLI_PATH);
+}
+
+TEST(Win32ResourcesTest, TheWindowProgramCarriesItsIcon) {
+  HMODULE program =
+      LoadLibraryExW(Widen(TOMIL_WINDOW_PATH).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr);
+  EXPECT_NE(FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr);  // group
+  const HICON icon = static_cast<HICON>(
+      LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+  EXPECT_NE(icon, nullptr);
+  if (icon != nullptr) DestroyIcon(icon);
+  FreeLibrary(program);
+}
+
+}  // namespace
+}  // namespace tomil
