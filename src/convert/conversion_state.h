@@ -11,6 +11,7 @@
 namespace tomil {
 
 class OutputQueue;
+class PassListener;
 
 // Everything one conversion shares between its operations. A run owns one and hands it to
 // ConvertTree; the operations read and write it directly, as their descriptions say.
@@ -47,6 +48,8 @@ struct ConversionState {
   PictureLog Pictures;
   // Where a pass sends its file writing while it runs (none outside a pass: write at once).
   OutputQueue* Output = nullptr;
+  // Whom a pass tells about its progress while it runs (none outside a pass).
+  PassListener* Listener = nullptr;
 };
 
 }  // namespace tomil

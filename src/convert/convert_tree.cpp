@@ -41,6 +41,20 @@ class OutputScope {
   ConversionState& state_;
 };
 
+// Lets the operations of one pass tell the pass's listener what they did.
+class ListenerScope {
+ public:
+  ListenerScope(ConversionState& state, PassListener& listener) : state_(state) {
+    state_.Listener = &listener;
+  }
+  ~ListenerScope() { state_.Listener = nullptr; }
+  ListenerScope(const ListenerScope&) = delete;
+  ListenerScope& operator=(const ListenerScope&) = delete;
+
+ private:
+  ConversionState& state_;
+};
+
 // Switches the busy display off again when the pass leaves early with a failure.
 class BusyScope {
  public:
@@ -201,7 +215,10 @@ void WritePersonDocument(ConversionState& state, const XmlDocument& document) {
 }
 
 void ConvertPerson(ConversionState& state, const XmlNode& person, SummaryOutput& summary) {
-  if (IsSkipped(state, person)) return;
+  if (IsSkipped(state, person)) {
+    if (state.Listener != nullptr) state.Listener->PersonDone(state.PersonPosition, false);
+    return;
+  }
   XmlDocument document = StartPersonDocument(state, person);
   state.SummaryParent = state.SummaryCursor.AppendElement("r");
   WriteIdAndCoordinates(state, person, state.SummaryParent);
@@ -211,6 +228,7 @@ void ConvertPerson(ConversionState& state, const XmlNode& person, SummaryOutput&
   state.SummaryParent = XmlNode();
   state.SummaryNode = XmlNode();
   FlushSummary(state, summary);
+  if (state.Listener != nullptr) state.Listener->PersonDone(state.PersonPosition, true);
 }
 
 // Reads the person's id before anything else, and names the person in any failure.
@@ -265,7 +283,9 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   OutputQueue output(kMaxPendingOutput);
   {
     const ParseInProgress parsing(state, output);
-    state.XMLDoc1.OpenFile(state.SourcePath);
+    state.XMLDoc1.OpenFile(state.SourcePath, [&listener](std::uint64_t read, std::uint64_t total) {
+      listener.SourceRead(read, total);
+    });
   }
   StartSummary(state);
   const XmlNodeList persons = state.SourceCursor.ChildList();
@@ -274,6 +294,7 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   SummaryOutput summary{XmlStreamedSave(state.XMLDocOut, state.SummaryCursor),
                         std::make_shared<SummaryFile>(state.SummaryPath)};
   OutputScope output_scope(state, output);
+  ListenerScope listener_scope(state, listener);
 
   BusyScope busy(listener);
   try {

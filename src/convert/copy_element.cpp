@@ -1,6 +1,7 @@
 #include "convert/copy_element.h"
 
 #include "convert/output_jobs.h"
+#include "convert/pass_listener.h"
 #include "support/atomic_file.h"
 #include "support/base64.h"
 #include "support/errors.h"
@@ -68,6 +69,7 @@ void ExtractPicture(ConversionState& state, const XmlNode& source) {
     file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     file.Commit();
   });
+  if (state.Listener != nullptr) state.Listener->PictureWritten();
 }
 
 void CopyLeafText(const XmlNode& source, XmlNode& person_copy, XmlNode* summary_copy) {

@@ -1,18 +1,30 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace tomil {
 
 // What the conversion pass tells the program that runs it. The window shows it; the command line
-// prints it. The pass knows nothing else of either.
+// prints it. The pass knows nothing else of either. Everything is called on the pass's thread.
 class PassListener {
  public:
   virtual ~PassListener() = default;
 
+  // While the source is parsed: bytes of it read so far, of total (the file's size, 0 when it
+  // cannot be told).
+  virtual void SourceRead(std::uint64_t /*bytes*/, std::uint64_t /*total*/) {}
+
   // The person at position (counting from 0) of count persons is about to be converted; called
   // for skipped persons too.
   virtual void PersonStarted(std::size_t position, std::size_t count) = 0;
+
+  // The person at position is done: converted, or skipped by the selection of placed persons.
+  virtual void PersonDone(std::size_t /*position*/, bool /*converted*/) {}
+
+  // A picture was handed to the disk to be decoded and written. A picture that the run does not
+  // write again (the same element to the same path) is not told.
+  virtual void PictureWritten() {}
 
   // On just before the person loop; off after the summary is written, or when the pass fails
   // after it was switched on (before the failure reaches the caller).

@@ -32,8 +32,8 @@ _xmlDoc* XmlDocument::Checked() const {
   return document_.get();
 }
 
-void XmlDocument::OpenFile(const std::string& path) {
-  document_ = XmlDocumentRef(xml_internal::ParseFile(path));
+void XmlDocument::OpenFile(const std::string& path, const ReadProgress& progress) {
+  document_ = XmlDocumentRef(xml_internal::ParseFile(path, progress));
 }
 
 void XmlDocument::StartEmpty() { document_ = XmlDocumentRef(NewDocumentWithSharedNames("1.0")); }

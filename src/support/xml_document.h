@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,10 @@ inline constexpr int kMaxAttributes = 1000;
 // One XML document. Parsing refuses a DOCTYPE, loads nothing from outside the file, and keeps no
 // text node that holds only white space. Saving writes the declared encoding with character
 // references for what it cannot hold, and replaces the target file atomically.
+// Told, while a file is parsed, how many of its bytes were read so far and how many it holds
+// (0 when its size cannot be told).
+using ReadProgress = std::function<void(std::uint64_t read, std::uint64_t total)>;
+
 class XmlDocument {
  public:
   enum class MakeKind { Comment, Element };
@@ -27,8 +33,9 @@ class XmlDocument {
 
   bool IsOpen() const { return document_ != nullptr; }
 
-  // Parses the file whole. Fails with XmlError naming the file, the line and the reason.
-  void OpenFile(const std::string& path);
+  // Parses the file whole, telling progress (when given) as it reads. Fails with XmlError naming
+  // the file, the line and the reason.
+  void OpenFile(const std::string& path, const ReadProgress& progress = {});
 
   // An open document without nodes.
   void StartEmpty();

@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "support/errors.h"
 #include "support/platform.h"
+#include "support/utf8_path.h"
 #include "support/xml_document.h"
 #include "support/xml_encoding.h"
 #include "support/xml_internal.h"
@@ -21,6 +25,9 @@ namespace {
 // _private pointer from the callbacks.
 struct ParseState {
   int fd = -1;
+  const ReadProgress* progress = nullptr;
+  std::uint64_t read = 0;
+  std::uint64_t size = 0;  // 0 when it cannot be told
   int depth = 0;
   bool doctype = false;
   bool too_deep = false;
@@ -34,11 +41,33 @@ ParseState& StateOf(void* context) {
   return *static_cast<ParseState*>(static_cast<xmlParserCtxt*>(context)->_private);
 }
 
+// Called from inside libxml2, which no exception may cross; a progress display that fails is not
+// worth failing the parse for, so it is just told no more.
+void TellProgress(ParseState& state, std::uint64_t got) {
+  state.read += got;
+  if (state.progress == nullptr || got == 0) return;
+  try {
+    (*state.progress)(state.read, state.size);
+  } catch (...) {
+    state.progress = nullptr;
+  }
+}
+
+// The size only serves the progress shown; a file that cannot be measured is still parsed.
+std::uint64_t SizeOf(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8(path), error);
+  return error ? 0 : static_cast<std::uint64_t>(size);
+}
+
 int ReadSource(void* context, char* buffer, int size) {
   auto* state = static_cast<ParseState*>(context);
   for (;;) {
     const long got = platform::Read(state->fd, buffer, static_cast<std::size_t>(size));
-    if (got >= 0) return static_cast<int>(got);
+    if (got >= 0) {
+      TellProgress(*state, static_cast<std::uint64_t>(got));
+      return static_cast<int>(got);
+    }
     if (errno != EINTR) {
       state->read_error = errno;
       return -1;
@@ -204,10 +233,14 @@ void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const Pa
 
 }  // namespace
 
-xmlDoc* ParseFile(const std::string& path) {
+xmlDoc* ParseFile(const std::string& path, const ReadProgress& progress) {
   ParseState state;
   state.fd = platform::OpenForReading(path);
   if (state.fd < 0) Refuse(path, std::strerror(errno));
+  if (progress) {
+    state.progress = &progress;
+    state.size = SizeOf(path);
+  }
   std::unique_ptr<int, void (*)(int*)> close_fd(&state.fd, [](int* fd) { platform::Close(*fd); });
 
   UseWindows1251Table();

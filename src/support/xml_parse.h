@@ -6,12 +6,15 @@
 
 #include <string>
 
+#include "support/xml_document.h"
+
 namespace tomil::xml_internal {
 
 // Parses the file at path into a new document, or fails with XmlError. Reads only that file,
 // byte for byte (no decompression, no URL, no entity or DTD loading), refuses a DOCTYPE before
 // anything in it is read, refuses nesting deeper than kMaxNestingDepth and elements with more than
-// kMaxAttributes attributes, and drops every text node that holds only white space.
-xmlDoc* ParseFile(const std::string& path);
+// kMaxAttributes attributes, and drops every text node that holds only white space. Tells progress
+// (when given) after every read.
+xmlDoc* ParseFile(const std::string& path, const ReadProgress& progress);
 
 }  // namespace tomil::xml_internal
