@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   // The arguments are taken before Qt sees them: the command line is the converter's, and an
   // argument that happens to look like a Qt option still counts.
   tomil::WindowStart start;
-  start.Arguments = tomil::ProgramArguments(argc, argv);
+  start.Arguments = tomil::CommandLineArguments(argc, argv);
   QApplication application(argc, argv);
   tomil::TForm1 Form1(std::move(start));
   Form1.show();

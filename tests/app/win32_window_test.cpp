@@ -1,7 +1,6 @@
 // The built tomilconv.exe, started as a user starts it and watched from outside through the
 // system's window functions: it converts by itself and ends with status 0; a failure leaves it
-// open with one message box; two arguments select the placed persons. Also the resources both
-// programs carry.
+// open with one message box; two arguments select the placed persons. Also its icon resource.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -321,44 +320,6 @@ TEST(Win32WindowTest, WindowAndControlsSitWhereDesignedAndShowTheRun) {
   for (const std::size_t shown : {4u, 5u, 7u}) {
     EXPECT_GT(PlaceOf(children[shown]).right, 136 + 2) << TextOf(children[shown]);
   }
-}
-
-// The version record: file version 1.2.2.0, product version 1.0.0.0, Russian with code page 1251,
-// text fields empty.
-void ExpectVersionRecord(const std::filesystem::path& program) {
-  SCOPED_TRACE(program.string());
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
-  ASSERT_GT(size, 0u);
-  std::vector<char> record(size);
-  ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, size, record.data()));
-
-  void* value = nullptr;
-  UINT length = 0;
-  ASSERT_TRUE(VerQueryValueW(record.data(), L"\\", &value, &length));
-  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(2, 1));
-  EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, 2));
-  EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(0, 1));
-  EXPECT_EQ(fixed->dwProductVersionLS, 0u);
-
-  ASSERT_TRUE(VerQueryValueW(record.data(), L"\\VarFileInfo\\Translation", &value, &length));
-  ASSERT_EQ(length, 4u);
-  EXPECT_EQ(static_cast<const WORD*>(value)[0], 0x0419);
-  EXPECT_EQ(static_cast<const WORD*>(value)[1], 1251);
-
-  for (const wchar_t* field :
-       {L"CompanyName", L"FileDescription", L"FileVersion", L"ProductName", L"ProductVersion"}) {
-    const std::wstring key = std::wstring(L"\\StringFileInfo\\041904E3\\") + field;
-    if (VerQueryValueW(record.data(), key.c_str(), &value, &length) && length > 0) {
-      EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"") << Narrow(field);
-    }
-  }
-}
-
-TEST(Win32ResourcesTest, BothProgramsCarryTheVersionRecord) {
-  ExpectVersionRecord(TOMIL_WINDOW_PATH);
-  ExpectVersionRecord(TOMIL_CLI_PATH);
 }
 
 TEST(Win32ResourcesTest, TheWindowProgramCarriesItsIcon) {

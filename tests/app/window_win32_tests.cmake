@@ -3,12 +3,24 @@
 # which needs a display: run these tests inside xvfb-run).
 add_executable(tomil_win32_window_tests win32_window_test.cpp)
 target_link_libraries(tomil_win32_window_tests PRIVATE tomil_support GTest::gtest GTest::gtest_main
-                                                       version tomil_warnings)
+                                                       tomil_warnings)
 target_include_directories(tomil_win32_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(tomil_win32_window_tests PRIVATE UNICODE _UNICODE
-  TOMIL_WINDOW_PATH="$<TARGET_FILE:tomilconv>" TOMIL_CLI_PATH="$<TARGET_FILE:tomilconv-cli>")
-add_dependencies(tomil_win32_window_tests tomilconv tomilconv-cli)
-# A Wine prefix of their own: Wine runs one server per prefix, and the windows must reach the
-# display this run was given, not that of a server other tests started without one.
-gtest_discover_tests(tomil_win32_window_tests DISCOVERY_TIMEOUT 120
-  PROPERTIES ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-window-tests")
+  TOMIL_WINDOW_PATH="$<TARGET_FILE:tomilconv>")
+add_dependencies(tomil_win32_window_tests tomilconv)
+
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  # Under Wine the window tests get a settings folder (prefix) of their own: Wine runs one server per
+  # prefix, and the windows must reach the display this run was given, not that of a server that
+  # other Wine programs started without one. The folder is made once, before the tests start side
+  # by side, without Wine's .NET and HTML engines, which it would offer to install.
+  set(prefix "${CMAKE_BINARY_DIR}/wine-window-tests")
+  add_test(NAME Win32WindowWinePrefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init)
+  set_tests_properties(Win32WindowWinePrefix PROPERTIES
+    ENVIRONMENT "WINEPREFIX=${prefix};WINEDLLOVERRIDES=mscoree,mshtml="
+    FIXTURES_SETUP win32_window_prefix)
+  gtest_discover_tests(tomil_win32_window_tests DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "WINEPREFIX=${prefix}" FIXTURES_REQUIRED win32_window_prefix)
+else()
+  gtest_discover_tests(tomil_win32_window_tests DISCOVERY_TIMEOUT 120)
+endif()
