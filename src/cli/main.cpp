@@ -1,9 +1,10 @@
 // tomilconv-cli: the converter for scripts. Converts one export and exits 0, or prints one error
-// message and exits 1; a usage error exits 2.
+// message and exits 1; a usage error exits 2, an interruption 128 plus the signal's number.
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,10 +15,30 @@
 #include "convert/convert_tree.h"
 #include "support/errors.h"
 #include "support/memory_tuning.h"
+#include "support/output_folder_lock.h"
 
 namespace {
 
+constexpr int kConversionFailed = 1;
 constexpr int kUsageError = 2;
+constexpr int kInterruptedBase = 128;
+
+constexpr const char* kDescription =
+    "Converts a family-tree export into a summary, one document per person and the pictures it "
+    "holds, all XML in windows-1251.";
+
+constexpr const char* kFooter =
+    "The output folder is held for the whole run: a second conversion into the same folder, by\n"
+    "either program, fails at once with a message saying so. Temporary files that a killed run\n"
+    "left there are removed by the next run.\n"
+    "\n"
+    "Exit status:\n"
+    "  0        the conversion is complete\n"
+    "  1        the conversion failed; one message names the file and, where it applies, the\n"
+    "           person's position and id\n"
+    "  2        a usage error\n"
+    "  128 + N  interrupted by signal N (130 for Ctrl-C, 143 for SIGTERM): every file already in\n"
+    "           place is whole, no temporary file is left, the earlier summary is kept";
 
 struct Options {
   std::string source;
@@ -26,15 +47,28 @@ struct Options {
   bool quiet = false;
 };
 
+// An empty path is a mistake (an unset variable in a script), never "here" or "the root".
+std::string NotEmpty(const std::string& value) {
+  return value.empty() ? std::string("must not be empty") : std::string();
+}
+
 void DefineOptions(CLI::App& app, Options& options) {
-  app.add_option("SOURCE", options.source, "The exported family tree (XML)")->required();
+  app.add_option("SOURCE", options.source, "The exported family tree (XML)")
+      ->required()
+      ->check(NotEmpty);
   app.add_flag("--placed", options.placed,
                "Convert only the persons whose x1 is present and not 0");
   app.add_option("--output-dir", options.output_dir,
                  "Folder for the summary, person documents and pictures (default: the folder "
-                 "\"temp\" beside SOURCE, which must exist)");
+                 "\"temp\" beside SOURCE, which must exist)")
+      ->check(NotEmpty);
   app.add_flag("-q,--quiet", options.quiet, "Show no progress");
   app.set_version_flag("--version", "tomilconv-cli " TOMIL_VERSION);
+  app.footer(kFooter);
+}
+
+void PrintError(const std::string& message) {
+  tomil::WriteText(stderr, "tomilconv-cli: " + message + "\n");
 }
 
 int Convert(const Options& options) {
@@ -45,18 +79,36 @@ int Convert(const Options& options) {
   state.SummaryPath = paths.SummaryPath;
   state.OutputDir = paths.OutputDir;
   state.SelectPlaced = options.placed;
-  tomil::TerminalProgress progress(stderr, !options.quiet && tomil::IsTerminal(stderr));
+  state.StopRequested = &tomil::WatchForStopSignals();
+  // Before the source is read, which takes seconds on a large tree: a folder that cannot take the
+  // outputs, or that another run is writing into, is reported at once.
+  const std::unique_ptr<tomil::OutputFolderLock> folder =
+      tomil::OutputFolderLock::Take(paths.OutputDir);
+  state.OutputFolderHeld = true;
+  tomil::TerminalProgress progress(stderr, !options.quiet && tomil::IsTerminal(stderr), paths);
   tomil::ConvertTree(state, progress);
   return 0;
+}
+
+// Runs the conversion and reports its failure, if any, on one line.
+int ConvertAndReport(const Options& options) {
+  try {
+    return Convert(options);
+  } catch (const tomil::Interrupted&) {
+    PrintError("interrupted; the files already in place are whole and the earlier summary is kept");
+    return kInterruptedBase + tomil::StopSignalNumber();
+  } catch (const tomil::Error& error) {
+    PrintError(std::string("error: ") + error.what());
+  } catch (const std::exception& failure) {
+    PrintError("error: cannot convert " + options.source + ": " + tomil::DescribeFailure(failure));
+  }
+  return kConversionFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app(
-      "Converts a family-tree export into a summary, one document per person and the "
-      "pictures it holds, all XML in windows-1251.",
-      "tomilconv-cli");
+  CLI::App app(kDescription, "tomilconv-cli");
   Options options;
   DefineOptions(app, options);
   const std::vector<std::string> arguments = tomil::Utf8Arguments(argc, argv);
@@ -69,13 +121,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& version) {
     return app.exit(version);
   } catch (const CLI::ParseError& error) {
-    app.exit(error);
+    PrintError(std::string("usage error: ") + error.what() + " (see tomilconv-cli --help)");
     return kUsageError;
   }
-  try {
-    return Convert(options);
-  } catch (const std::exception& error) {
-    tomil::WriteText(stderr, std::string("tomilconv-cli: error: ") + error.what() + "\n");
-    return 1;
-  }
+  return ConvertAndReport(options);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -50,6 +51,13 @@ struct ConversionState {
   OutputQueue* Output = nullptr;
   // Whom a pass tells about its progress while it runs (none outside a pass).
   PassListener* Listener = nullptr;
+
+  // The program holds the output folder for the run already (OutputFolderLock); otherwise the pass
+  // takes it itself once the source is read.
+  bool OutputFolderHeld = false;
+  // Set from outside the pass (a signal, say) to stop it at the next person; it then fails with
+  // Interrupted, every file already put in place whole and the summary not written.
+  const std::atomic<bool>* StopRequested = nullptr;
 };
 
 }  // namespace tomil

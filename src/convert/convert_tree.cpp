@@ -12,6 +12,7 @@
 #include "support/atomic_file.h"
 #include "support/errors.h"
 #include "support/memory_tuning.h"
+#include "support/output_folder_lock.h"
 #include "support/output_queue.h"
 #include "support/platform.h"
 #include "support/utf8_path.h"
@@ -163,14 +164,18 @@ XmlDocument StartPersonDocument(ConversionState& state, const XmlNode& person) {
   return document;
 }
 
-// The id names the file, so it may neither lead out of the output folder nor name something that
-// the platform cannot take as a file.
+// The id names the file, so it may neither lead out of the output folder, nor name something that
+// the platform cannot take as a file, nor replace the summary (a source "1.xml" and a person "1").
 std::string PersonDocumentPath(const ConversionState& state) {
   const std::string name = state.PersonId + ".xml";
+  const std::string path = state.OutputDir + name;
   const std::string problem = platform::FileNameProblem(name);
-  if (!problem.empty())
-    throw FileError("cannot write " + state.OutputDir + name + ": the id " + problem);
-  return state.OutputDir + name;
+  if (!problem.empty()) throw FileError("cannot write " + path + ": the id " + problem);
+  if (platform::SameFileName(path, state.SummaryPath)) {
+    throw FileError("cannot write " + path + ": the summary of " + state.SourcePath +
+                    " goes there, and the person's document would replace it");
+  }
+  return path;
 }
 
 // The summary's temporary file. Only output jobs touch it, in order: the first bytes create it and
@@ -206,8 +211,8 @@ void FlushSummary(ConversionState& state, SummaryOutput& summary) {
                [file = summary.file, bytes = std::move(bytes)] { file->Append(bytes); });
 }
 
-void WritePersonDocument(ConversionState& state, const XmlDocument& document) {
-  const std::string path = PersonDocumentPath(state);
+void WritePersonDocument(ConversionState& state, const XmlDocument& document,
+                         const std::string& path) {
   std::string bytes = document.SaveToMemory();
   const std::size_t size = bytes.size();
   SubmitOutput(state, size, [path, bytes = std::move(bytes)] { WriteFileAtomically(path, bytes); });
@@ -219,11 +224,14 @@ void ConvertPerson(ConversionState& state, const XmlNode& person, SummaryOutput&
     if (state.Listener != nullptr) state.Listener->PersonDone(state.PersonPosition, false);
     return;
   }
+  // Checked before the person's pictures are written: a document that cannot be written ends the
+  // pass before anything of the person's is on the disk.
+  const std::string path = PersonDocumentPath(state);
   XmlDocument document = StartPersonDocument(state, person);
   state.SummaryParent = state.SummaryCursor.AppendElement("r");
   WriteIdAndCoordinates(state, person, state.SummaryParent);
   FillPersonContent(state);
-  WritePersonDocument(state, document);
+  WritePersonDocument(state, document, path);
   // The person's summary entry is complete and leaves memory now.
   state.SummaryParent = XmlNode();
   state.SummaryNode = XmlNode();
@@ -245,10 +253,16 @@ void ConvertPersonAt(ConversionState& state, const XmlNodeList& persons, std::si
     ConvertPerson(state, state.SourcePerson, summary);
   } catch (const ConversionError&) {
     throw;  // an earlier person's output failed, and says so
-  } catch (const Error& error) {
+  } catch (const Interrupted&) {
+    throw;
+  } catch (const std::exception& failure) {
     throw ConversionError(state.SourcePath, position, has_id ? state.PersonId : std::string(),
-                          has_id, error.what());
+                          has_id, DescribeFailure(failure));
   }
+}
+
+void ThrowIfStopRequested(const std::atomic<bool>* stop) {
+  if (stop != nullptr && *stop) throw Interrupted();
 }
 
 // While the source is parsed the output thread has nothing to write; it faults in the memory the
@@ -280,6 +294,7 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
     return;
   }
   ResetRun(state);
+  std::unique_ptr<OutputFolderLock> folder;
   OutputQueue output(kMaxPendingOutput);
   {
     const ParseInProgress parsing(state, output);
@@ -287,6 +302,7 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
       listener.SourceRead(read, total);
     });
   }
+  if (!state.OutputFolderHeld) folder = OutputFolderLock::TakeIfWritable(state.OutputDir);
   StartSummary(state);
   const XmlNodeList persons = state.SourceCursor.ChildList();
   state.Persons.Build(state.SourceCursor);
@@ -299,12 +315,17 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   BusyScope busy(listener);
   try {
     for (std::size_t position = 0; position < persons.Size(); ++position) {
+      ThrowIfStopRequested(state.StopRequested);
       listener.PersonStarted(position, persons.Size());
       ConvertPersonAt(state, persons, position, summary);
     }
     std::string rest = summary.serializer.Finish();
+    // A stop requested while the last files are written still keeps the earlier summary.
     output.Submit(rest.size(),
-                  [file = summary.file, rest = std::move(rest)] { file->Complete(rest); });
+                  [stop = state.StopRequested, file = summary.file, rest = std::move(rest)] {
+                    ThrowIfStopRequested(stop);
+                    file->Complete(rest);
+                  });
   } catch (...) {
     // The files of the persons before the failure are written first; should one of them fail,
     // that failure came first and is the one reported.

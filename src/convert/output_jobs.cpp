@@ -16,8 +16,10 @@ void SubmitOutput(ConversionState& state, std::size_t cost, std::function<void()
       work();
     } catch (const ConversionError&) {
       throw;
-    } catch (const Error& error) {
-      throw ConversionError(source, position, id, true, error.what());
+    } catch (const Interrupted&) {
+      throw;
+    } catch (const std::exception& failure) {
+      throw ConversionError(source, position, id, true, DescribeFailure(failure));
     }
   });
 }

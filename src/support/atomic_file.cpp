@@ -26,14 +26,18 @@ std::string FolderOf(const std::string& path) {
   return {};
 }
 
+constexpr std::string_view kTemporaryStart = ".tomilconv-";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
 // Temporary names are unique within the process by a counter and across processes by the pid;
 // they start with a dot so that a leftover never looks like an output.
 std::string TemporaryName(const std::string& folder) {
   static unsigned long counter = 0;
   // Asked once: a system call per file adds up over tens of thousands of files. A forked child
   // would share the prefix, and creating exclusively then simply moves on to the next number.
-  static const std::string prefix = ".tomilconv-" + std::to_string(platform::ProcessId()) + "-";
-  return folder + prefix + std::to_string(++counter) + ".tmp";
+  static const std::string prefix =
+      std::string(kTemporaryStart) + std::to_string(platform::ProcessId()) + "-";
+  return folder + prefix + std::to_string(++counter) + std::string(kTemporaryEnd);
 }
 
 }  // namespace
@@ -47,6 +51,11 @@ int FileSystem::Rename(const std::string& from, const std::string& to) {
   return platform::Replace(from, to);
 }
 int FileSystem::Remove(const std::string& path) { return platform::Remove(path); }
+
+bool IsTemporaryName(std::string_view name) {
+  return name.size() > kTemporaryStart.size() + kTemporaryEnd.size() &&
+         name.starts_with(kTemporaryStart) && name.ends_with(kTemporaryEnd);
+}
 
 FileSystem& CurrentFileSystem() { return *current_file_system; }
 

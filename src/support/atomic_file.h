@@ -62,6 +62,9 @@ class AtomicFile {
   std::string buffer_;
 };
 
+// Whether a file name is that of an AtomicFile's temporary file (".tomilconv-<pid>-<n>.tmp").
+bool IsTemporaryName(std::string_view name);
+
 // Writes bytes to path atomically, as one AtomicFile.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 

@@ -30,4 +30,14 @@ class FileError : public Error {
   using Error::Error;
 };
 
+// The run was asked to stop (an interrupt from the terminal, say) and stopped where it was safe.
+class Interrupted : public Error {
+ public:
+  Interrupted() : Error("interrupted") {}
+};
+
+// A failure told in words a person understands: our own errors say what they say; running out of
+// memory says so, whatever the library calls it.
+std::string DescribeFailure(const std::exception& failure);
+
 }  // namespace tomil

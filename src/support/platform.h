@@ -33,6 +33,16 @@ int Replace(const std::string& from, const std::string& to);
 // Removes a file: 0, or -1 with errno set.
 int Remove(const std::string& path);
 
+// Takes the lock file at path for this process alone, creating it: a descriptor, or -1 with errno
+// set (EBUSY when another process holds it). The lock ends with the process at the latest.
+int TakeLock(const std::string& path);
+// Gives up a lock taken by TakeLock and removes its file.
+void ReleaseLock(const std::string& path, int fd);
+
+// Whether two paths built from the same folder name the same file: on Windows names differ in
+// case only and still name one file.
+bool SameFileName(std::string_view a, std::string_view b);
+
 // The running process's number, which keeps the temporary files of two runs apart.
 unsigned long ProcessId();
 

@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "support/errors.h"
@@ -30,6 +33,41 @@ int Replace(const std::string& from, const std::string& to) {
 }
 
 int Remove(const std::string& path) { return ::unlink(path.c_str()); }
+
+namespace {
+
+// Whether fd still is the file at path: a run that gave up its lock removes the file, and a lock on
+// the removed file keeps nobody out.
+bool IsFileAt(int fd, const std::string& path) {
+  struct stat held {};
+  struct stat named {};
+  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+int TakeLock(const std::string& path) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    if (IsFileAt(fd, path)) return fd;
+    ::close(fd);  // taken from a run that was just removing it: take the new file
+  }
+}
+
+void ReleaseLock(const std::string& path, int fd) {
+  ::unlink(path.c_str());
+  ::close(fd);
+}
+
+bool SameFileName(std::string_view a, std::string_view b) { return a == b; }
 
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 

@@ -130,6 +130,31 @@ int Remove(const std::string& path) {
   return DeleteFileW(Widen(path).c_str()) ? 0 : FailWithLastError();
 }
 
+// No other process may open the file while this one has it, and Windows removes it when it is
+// closed, whenever and however the process ends.
+int TakeLock(const std::string& path) {
+  HANDLE file =
+      CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_SHARING_VIOLATION ? EBUSY : ErrnoOf(error);
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
+  if (fd < 0) CloseHandle(file);
+  return fd;
+}
+
+void ReleaseLock(const std::string& /*path*/, int fd) { _close(fd); }
+
+bool SameFileName(std::string_view a, std::string_view b) {
+  const std::wstring wide_a = Widen(a);
+  const std::wstring wide_b = Widen(b);
+  return CompareStringOrdinal(wide_a.data(), static_cast<int>(wide_a.size()), wide_b.data(),
+                              static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
+}
+
 unsigned long ProcessId() { return GetCurrentProcessId(); }
 
 void CheckPathLimits(const std::string& path) {

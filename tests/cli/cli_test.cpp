@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/output_folder_lock.h"
+#include "support/utf8_path.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {
@@ -78,33 +80,96 @@ TEST(CommandLine, PlacedSelectsPersonsWithX1AndOutputDirRedirects) {
   EXPECT_THAT(ReadFile(dir.Path() / "out/tree.xml"), Not(HasSubstr("id=\"2\"")));
 }
 
-TEST(CommandLine, FailureExitsOneWithOneMessageNamingTheFile) {
+std::size_t Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+TEST(CommandLine, FailureExitsOneWithOneMessageNamingTheFileAndPerson) {
   ScratchDir dir;
-  dir.Write("tree.xml", kTwoPersons);  // no temp folder beside it
+  dir.Write("tree.xml",
+            "<?xml version=\"1.0\"?><tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers>"
+            "<p id=\"1\"/><p id=\"2\" x1=\"left\"/></Pers></tomilrecord>");
+  std::filesystem::create_directory(dir.Path() / "temp");
 
   Outcome outcome = RunCli("tree.xml", dir.Path());
 
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_THAT(outcome.errors, StartsWith("tomilconv-cli: error: "));
-  EXPECT_THAT(outcome.errors, HasSubstr("temp/1.xml"));
-  EXPECT_THAT(outcome.errors, HasSubstr("position 0"));
-  EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1);
+  EXPECT_THAT(outcome.errors, StartsWith("tomilconv-cli: error: cannot convert tree.xml, "));
+  EXPECT_THAT(outcome.errors, HasSubstr("position 1 (id \"2\")"));
+  EXPECT_EQ(Lines(outcome.errors), 1u);
 }
 
 TEST(CommandLine, MissingSourceExitsOne) {
   ScratchDir dir;
+  std::filesystem::create_directory(dir.Path() / "temp");
   Outcome outcome = RunCli("nowhere.xml", dir.Path());
   EXPECT_EQ(outcome.status, 1);
   EXPECT_THAT(outcome.errors, HasSubstr("nowhere.xml"));
 }
 
-TEST(CommandLine, UsageErrorsExitTwo) {
+// A folder that cannot take the outputs is reported before the source is read: the source here is
+// not even XML, and a parse would have said so first.
+TEST(CommandLine, UnusableOutputFolderIsReportedBeforeTheSourceIsRead) {
   ScratchDir dir;
-  for (const char* arguments : {"", "--no-such-option tree.xml", "a.xml b.xml"}) {
+  dir.Write("tree.xml", "<not xml");
+  dir.Write("file", "");
+  const struct {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"tree.xml", "cannot write into temp/: the folder does not exist"},
+      {"--output-dir missing tree.xml", "cannot write into missing/: the folder does not exist"},
+      {"--output-dir file tree.xml", "cannot write into file/: it is not a folder"},
+  };
+  for (const auto& unusable : cases) {
+    Outcome outcome = RunCli(unusable.arguments, dir.Path());
+    EXPECT_EQ(outcome.status, 1) << unusable.arguments;
+    EXPECT_EQ(outcome.errors, "tomilconv-cli: error: " + std::string(unusable.message) + "\n");
+  }
+}
+
+TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
+  ScratchDir dir;
+  for (const char* arguments :
+       {"", "--no-such-option tree.xml", "a.xml b.xml", "''", "--output-dir '' tree.xml"}) {
     Outcome outcome = RunCli(arguments, dir.Path());
     EXPECT_EQ(outcome.status, 2) << arguments;
-    EXPECT_THAT(outcome.errors, Not(IsEmpty())) << arguments;
+    EXPECT_THAT(outcome.errors, StartsWith("tomilconv-cli: usage error: ")) << arguments;
+    EXPECT_EQ(Lines(outcome.errors), 1u) << arguments << ": " << outcome.errors;
   }
+}
+
+// A source "1.xml" and a person "1": the person's document would replace the summary. The pass
+// ends at that person, naming both, and replaces nothing.
+TEST(CommandLine, PersonDocumentThatWouldReplaceTheSummaryEndsThePass) {
+  ScratchDir dir;
+  dir.Write("1.xml", kTwoPersons);
+  dir.Write("temp/1.xml", "earlier summary");
+
+  Outcome outcome = RunCli("1.xml", dir.Path());
+
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.errors, HasSubstr("position 0 (id \"1\")"));
+  EXPECT_THAT(outcome.errors,
+              HasSubstr("cannot write temp/1.xml: the summary of 1.xml goes there"));
+  EXPECT_EQ(ReadFile(dir.Path() / "temp/1.xml"), "earlier summary");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "temp/2.xml"));
+}
+
+// A second run into a folder that a run holds fails at once and touches nothing there.
+TEST(CommandLine, SecondRunIntoAHeldFolderFailsAtOnce) {
+  ScratchDir dir;
+  dir.Write("tree.xml", kTwoPersons);
+  std::filesystem::create_directory(dir.Path() / "temp");
+  {
+    const auto held = OutputFolderLock::Take(Utf8FromPath(dir.Path() / "temp"));
+
+    Outcome outcome = RunCli("tree.xml", dir.Path());
+
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.errors, HasSubstr("temp/: another conversion is writing there"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "temp/1.xml"));
+  }
+  EXPECT_EQ(RunCli("tree.xml", dir.Path()).status, 0) << "the folder is free again";
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "temp" / kLockFileName));
 }
 
 TEST(CommandLine, HelpAndVersionExitZero) {
@@ -113,6 +178,8 @@ TEST(CommandLine, HelpAndVersionExitZero) {
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.output, HasSubstr("--output-dir"));
   EXPECT_THAT(help.output, HasSubstr("--placed"));
+  EXPECT_THAT(help.output, HasSubstr("128 + N"));
+  EXPECT_THAT(help.output, HasSubstr("fails at once"));
 
   Outcome version = RunCli("--version", dir.Path());
   EXPECT_EQ(version.status, 0);

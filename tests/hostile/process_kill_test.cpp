@@ -1,6 +1,7 @@
-// The program killed part-way through a large tree: every file it leaves under an output name is
+// The program stopped part-way through a large tree: every file it leaves under an output name is
 // complete (byte for byte what a whole run writes, and well-formed where it is a document), and
-// the summary of an earlier run is untouched. Only temporary files may stay behind.
+// the summary of an earlier run is untouched. Killed outright, it may leave temporary files, which
+// the next run removes; asked to stop, it leaves none.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "hostile/hostile_support.h"
+#include "support/output_folder_lock.h"
 
 namespace tomil::testing {
 namespace {
@@ -52,7 +54,34 @@ int NewFiles(const fs::path& folder, const std::map<std::string, std::string>& e
   return count;
 }
 
-TEST(ProcessKill, KilledPartWayLeavesOnlyCompleteFilesAndTheEarlierSummary) {
+// Every file under an output name is the earlier one or a complete new one; returns how many are
+// new.
+int ExpectOnlyEarlierOrCompleteFiles(const fs::path& output,
+                                     const std::map<std::string, std::string>& earlier,
+                                     const std::map<std::string, std::string>& whole) {
+  int replaced = 0;
+  for (const std::string& name : FileNames(output)) {
+    // A kill leaves the files being written, and the lock of the folder.
+    if (name.starts_with(".tomilconv-") || name == kLockFileName) continue;
+    const std::string content = ReadFile(output / name);
+    auto before = earlier.find(name);
+    const bool untouched = before != earlier.end() && before->second == content;
+    const bool complete = whole.contains(name) && whole.at(name) == content;
+    EXPECT_TRUE(untouched || complete) << name << " is neither the earlier nor a complete file";
+    if (!name.starts_with("p_")) {
+      EXPECT_TRUE(IsWellFormedXml(output / name)) << name;
+    }
+    replaced += complete && !untouched ? 1 : 0;
+  }
+  return replaced;
+}
+
+// SIGKILL ends the program outright; SIGINT, SIGTERM and SIGHUP ask it to stop, which it does at
+// the next person, removing its temporary files and exiting with 128 plus the signal's number.
+class ProcessStop : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProcessStop, PartWayLeavesOnlyCompleteFilesAndTheEarlierSummary) {
+  const int signal = GetParam();
   ScratchDir root;
   fs::create_directories(root.Path() / "temp");
   fs::create_directories(root.Path() / "whole");
@@ -74,27 +103,33 @@ TEST(ProcessKill, KilledPartWayLeavesOnlyCompleteFilesAndTheEarlierSummary) {
   while (NewFiles(root.Path() / "temp", earlier) < 20 && IsRunning(running.pid)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ::kill(running.pid, SIGKILL);
+  ::kill(running.pid, signal);
   const CliOutcome outcome = WaitForCli(running);
-  ASSERT_EQ(outcome.signal, SIGKILL) << "the run ended before it was killed: make the tree larger";
 
   const fs::path output = root.Path() / "temp";
-  EXPECT_EQ(ReadFile(output / "tree.xml"), earlier.at("tree.xml"));
-  int replaced = 0;
-  for (const std::string& name : FileNames(output)) {
-    if (name.starts_with(".tomilconv-")) continue;  // a kill leaves the files being written
-    const std::string content = ReadFile(output / name);
-    auto before = earlier.find(name);
-    const bool untouched = before != earlier.end() && before->second == content;
-    const bool complete = whole.contains(name) && whole.at(name) == content;
-    EXPECT_TRUE(untouched || complete) << name << " is neither the earlier nor a complete file";
-    if (!name.starts_with("p_")) {
-      EXPECT_TRUE(IsWellFormedXml(output / name)) << name;
-    }
-    replaced += complete && !untouched ? 1 : 0;
+  if (signal == SIGKILL) {
+    ASSERT_EQ(outcome.signal, SIGKILL)
+        << "the run ended before it was killed: make the tree larger";
+  } else {
+    ASSERT_EQ(outcome.exit_status, 128 + signal) << outcome.errors;
+    EXPECT_EQ(outcome.errors,
+              "tomilconv-cli: interrupted; the files already in place are whole and the earlier "
+              "summary is kept\n");
+    EXPECT_THAT(LeftTemporaries(output), ::testing::IsEmpty());
+    EXPECT_FALSE(fs::exists(output / kLockFileName));
   }
-  EXPECT_GE(replaced, 20);
+  EXPECT_EQ(ReadFile(output / "tree.xml"), earlier.at("tree.xml"));
+  EXPECT_GE(ExpectOnlyEarlierOrCompleteFiles(output, earlier, whole), 20);
+
+  // The next run finds what a killed one left behind and removes it.
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd({"--quiet", "tree.xml"}, root.Path()));
+  EXPECT_THAT(LeftTemporaries(output), ::testing::IsEmpty());
+  EXPECT_FALSE(fs::exists(output / kLockFileName));
+  for (const auto& [name, content] : whole) EXPECT_EQ(ReadFile(output / name), content) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProcessStop, ::testing::Values(SIGKILL, SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 }  // namespace
 }  // namespace tomil::testing

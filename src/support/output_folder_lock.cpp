@@ -1,0 +1,81 @@
+#include "support/output_folder_lock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "support/atomic_file.h"
+#include "support/errors.h"
+#include "support/platform.h"
+#include "support/utf8_path.h"
+
+namespace tomil {
+namespace {
+
+// What became of an attempt to take a folder: the lock's descriptor, or why there is none.
+struct Attempt {
+  std::string lock_path;
+  int fd = -1;
+  bool busy = false;
+  std::string reason;
+};
+
+Attempt TryToTake(const std::string& folder) {
+  Attempt attempt;
+  std::filesystem::path path = PathFromUtf8(folder);
+  // "file/" would not even exist; "file" exists and is no folder, which is what to say.
+  if (!path.has_filename()) path = path.parent_path();
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    attempt.reason = "the folder does not exist";
+  } else if (!std::filesystem::is_directory(path, error)) {
+    attempt.reason = "it is not a folder";
+  } else {
+    const bool delimited = !folder.empty() && platform::IsFolderDelimiter(folder.back());
+    attempt.lock_path = folder + (delimited ? "" : std::string(1, platform::FolderSeparator())) +
+                        kLockFileName;
+    attempt.fd = platform::TakeLock(attempt.lock_path);
+    attempt.busy = attempt.fd < 0 && errno == EBUSY;
+    if (attempt.busy) {
+      attempt.reason = "another conversion is writing there; run again when it has finished";
+    } else if (attempt.fd < 0) {
+      attempt.reason = std::strerror(errno);
+    }
+  }
+  return attempt;
+}
+
+[[noreturn]] void Refuse(const std::string& folder, const Attempt& attempt) {
+  throw FileError("cannot write into " + folder + ": " + attempt.reason);
+}
+
+void RemoveLeftovers(const std::string& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(PathFromUtf8(folder), error)) {
+    if (IsTemporaryName(Utf8FromPath(entry.path().filename()))) {
+      std::filesystem::remove(entry.path(), error);
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<OutputFolderLock> OutputFolderLock::Take(const std::string& folder) {
+  const Attempt attempt = TryToTake(folder);
+  if (attempt.fd < 0) Refuse(folder, attempt);
+  RemoveLeftovers(folder);
+  return std::unique_ptr<OutputFolderLock>(new OutputFolderLock(attempt.lock_path, attempt.fd));
+}
+
+std::unique_ptr<OutputFolderLock> OutputFolderLock::TakeIfWritable(const std::string& folder) {
+  const Attempt attempt = TryToTake(folder);
+  if (attempt.busy) Refuse(folder, attempt);
+  if (attempt.fd < 0) return nullptr;
+  RemoveLeftovers(folder);
+  return std::unique_ptr<OutputFolderLock>(new OutputFolderLock(attempt.lock_path, attempt.fd));
+}
+
+OutputFolderLock::~OutputFolderLock() { platform::ReleaseLock(path_, fd_); }
+
+}  // namespace tomil

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace tomil {
+
+// A run's hold on its output folder. Two runs into one folder, of either program, would mix their
+// files and remove each other's temporary files; the second one fails at once instead, with a
+// message that says why. Taking the folder also removes the temporary files that a run killed
+// outright left there: no run can still be writing them, since it would hold the folder.
+class OutputFolderLock {
+ public:
+  // Fails with FileError naming the folder when it is missing, is no folder, cannot be written
+  // into, or is held by another run.
+  static std::unique_ptr<OutputFolderLock> Take(const std::string& folder);
+
+  // Takes the folder when it can be written into. When it cannot, there is nothing to guard: no
+  // lock is taken, and the first file written there fails, naming itself. Fails only when another
+  // run holds the folder.
+  static std::unique_ptr<OutputFolderLock> TakeIfWritable(const std::string& folder);
+
+  ~OutputFolderLock();
+  OutputFolderLock(const OutputFolderLock&) = delete;
+  OutputFolderLock& operator=(const OutputFolderLock&) = delete;
+
+ private:
+  OutputFolderLock(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+
+  std::string path_;
+  int fd_;
+};
+
+// The lock file in an output folder, there only while a run holds the folder (or after a run that
+// was killed outright, on POSIX, until the next run).
+inline constexpr const char* kLockFileName = ".tomilconv.lock";
+
+}  // namespace tomil
