@@ -1,25 +1,116 @@
 #include "cli/terminal_progress.h"
 
-namespace tomil {
+#include "cli/console.h"
+#include "support/platform.h"
 
-void TerminalProgress::PersonStarted(std::size_t position, std::size_t count) {
-  persons_seen_ = position + 1;
-  if (!enabled_) return;
-  // A line per percent keeps the terminal from slowing a large tree down.
-  std::size_t percent = count == 0 ? 100 : position * 100 / count;
-  if (percent == last_shown_percent_ && position + 1 != count) return;
-  last_shown_percent_ = percent;
-  std::fprintf(stream_, "\rperson %zu of %zu (%zu%%)", position + 1, count, percent);
-  std::fflush(stream_);
+namespace tomil {
+namespace {
+
+constexpr std::chrono::milliseconds kRedrawInterval{100};
+// Below this the pass is over before a rate would mean anything.
+constexpr std::chrono::seconds kPaceAfter{2};
+
+std::string FileNamePart(const std::string& path) {
+  std::size_t start = path.size();
+  while (start > 0 && !platform::IsFolderDelimiter(path[start - 1])) --start;
+  return path.substr(start);
 }
 
+double Seconds(std::chrono::steady_clock::duration duration) {
+  return std::chrono::duration<double>(duration).count();
+}
+
+}  // namespace
+
+TerminalProgress::TerminalProgress(std::FILE* stream, bool enabled, const CliPaths& paths)
+    : TerminalProgress([stream](std::string_view text) { WriteText(stream, text); },
+                       [] { return std::chrono::steady_clock::now(); }, enabled, paths) {}
+
+TerminalProgress::TerminalProgress(Sink sink, Clock clock, bool enabled, const CliPaths& paths)
+    : sink_(std::move(sink)),
+      clock_(std::move(clock)),
+      enabled_(enabled),
+      source_name_(FileNamePart(paths.SourcePath)),
+      folder_(paths.OutputDir),
+      started_(clock_()) {}
+
+// A pass that failed (or was left for any reason) before it finished leaves its line open; the
+// message that follows needs a line of its own.
+TerminalProgress::~TerminalProgress() {
+  try {
+    EndLine();
+  } catch (...) {
+    // Nothing is left to tell the terminal that could not be written.
+  }
+}
+
+void TerminalProgress::SourceRead(std::uint64_t bytes, std::uint64_t total) {
+  if (!enabled_ || !RedrawDue(total != 0 && bytes >= total)) return;
+  Redraw(ReadingLine(source_name_, bytes, total));
+}
+
+void TerminalProgress::PersonStarted(std::size_t position, std::size_t count) {
+  counts_.position = position;
+  counts_.count = count;
+  if (!persons_started_) persons_started_ = clock_();
+  ShowPersons(false);
+}
+
+void TerminalProgress::PersonDone(std::size_t position, bool converted) {
+  counts_.position = position;
+  ++(converted ? counts_.converted : counts_.skipped);
+  ShowPersons(counts_.Done() == counts_.count);
+}
+
+void TerminalProgress::PictureWritten() { ++pictures_; }
+
 void TerminalProgress::BusyChanged(bool busy) {
-  // A failure arrives after this; the message then starts on a line of its own.
-  if (!busy && enabled_ && persons_seen_ > 0) std::fputc('\n', stream_);
+  if (busy) {
+    persons_started_ = clock_();
+  } else if (counts_.Done() < counts_.count) {
+    EndLine();  // the pass failed at a person
+  }
 }
 
 void TerminalProgress::Finished() {
-  if (enabled_) std::fprintf(stream_, "done: %zu persons\n", persons_seen_);
+  if (!enabled_) return;
+  Redraw(SummaryLine(
+      {counts_.converted, counts_.skipped, pictures_, folder_, Seconds(clock_() - started_)}));
+  EndLine();
+}
+
+bool TerminalProgress::RedrawDue(bool completes) {
+  const TimePoint now = clock_();
+  if (!completes && last_redraw_ && now - *last_redraw_ < kRedrawInterval) return false;
+  last_redraw_ = now;
+  return true;
+}
+
+// Back to the start of the line; spaces cover what is left of a longer line before.
+void TerminalProgress::Redraw(const std::string& line) {
+  const std::size_t width = DisplayWidth(line);
+  std::string text = "\r" + line;
+  if (width < line_width_) text.append(line_width_ - width, ' ');
+  sink_(text);
+  line_width_ = width;
+  line_open_ = true;
+}
+
+void TerminalProgress::ShowPersons(bool completes) {
+  if (!enabled_ || !RedrawDue(completes)) return;
+  Redraw(PersonsLine(counts_, PersonsPerSecond(*last_redraw_)));
+}
+
+std::optional<double> TerminalProgress::PersonsPerSecond(TimePoint now) const {
+  if (!persons_started_ || now - *persons_started_ < kPaceAfter || counts_.Done() == 0) return {};
+  return static_cast<double>(counts_.Done()) / Seconds(now - *persons_started_);
+}
+
+void TerminalProgress::EndLine() {
+  if (!line_open_) return;
+  sink_("\n");
+  line_open_ = false;
+  line_width_ = 0;
 }
 
 }  // namespace tomil

@@ -1,0 +1,55 @@
+#pragma once
+
+// The text of the command line's progress display, apart from any terminal or clock: plain
+// functions of what the pass has told so far. Everything is ASCII except the names passed in.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tomil {
+
+// With thousands separated: 1234567 -> "1,234,567".
+std::string GroupedCount(std::uint64_t count);
+
+// Whole seconds as m:ss, and as h:mm:ss from an hour on: "0:02", "1:02:03".
+std::string ClockTime(std::uint64_t seconds);
+
+// How long a run took: "3.2 s" below a minute, then as ClockTime.
+std::string RunTime(double seconds);
+
+// The number of characters a terminal shows for UTF-8 text (one per code point).
+std::size_t DisplayWidth(std::string_view utf8);
+
+// "reading tree.xml: 12.3 of 27.0 MB (45 %)"; without a total "reading tree.xml: 12.3 MB". Below
+// a megabyte the amounts are in kB. A long name keeps its end.
+std::string ReadingLine(std::string_view source_name, std::uint64_t read, std::uint64_t total);
+
+struct PersonCounts {
+  std::size_t position = 0;  // the person at hand, counted from 0 as the error messages count
+  std::size_t count = 0;
+  std::size_t converted = 0;
+  std::size_t skipped = 0;
+
+  std::size_t Done() const { return converted + skipped; }
+};
+
+// "position 1234 of 5000 (25 %)", the share being that of the persons done; with ", 12 skipped"
+// once any were, and with the pace when one is given: ", 2,340 persons/s, 0:02 left".
+std::string PersonsLine(const PersonCounts& counts, std::optional<double> persons_per_second);
+
+struct RunTotals {
+  std::size_t converted = 0;
+  std::size_t skipped = 0;
+  std::size_t pictures = 0;
+  std::string_view folder;
+  double seconds = 0;
+};
+
+// "done: 4,966 persons converted, 34 skipped, 512 pictures, 5,479 files in data/temp/ in 3.2 s";
+// the files are the person documents, the pictures and the summary.
+std::string SummaryLine(const RunTotals& totals);
+
+}  // namespace tomil
