@@ -3,12 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "convert/conversion_error.h"
 #include "convert/conversion_fixture.h"
+#include "support/output_folder_lock.h"
+#include "support/utf8_path.h"
 
 namespace tomil::testing {
 namespace {
@@ -365,6 +369,75 @@ TEST_F(ConvertTreeTest, SummaryThatCannotBeWrittenLeavesEveryPersonDocument) {
   EXPECT_EQ(OutputBytes("tree.xml"), "an earlier summary");
   EXPECT_THAT(OutputNames(), ElementsAre("a.xml", "b.xml", "tree.xml"));
   EXPECT_THAT(listener_.events, ElementsAre("busy on", "person 0/2", "person 1/2", "busy off"));
+}
+
+// A failure that is not one of ours is told in words, naming the person, like any other.
+TEST_F(ConvertTreeTest, OutOfMemoryIsToldInWordsNamingThePerson) {
+  struct OutOfMemoryAtB : RecordingFileSystem {
+    int Rename(const std::string& from, const std::string& to) override {
+      if (Utf8FromPath(PathFromUtf8(to).filename()) == "b.xml") throw std::bad_alloc();
+      return RecordingFileSystem::Rename(from, to);
+    }
+  } files;
+  ScopedFileSystem scoped(files);
+
+  const std::string message = ConvertFailure(R"(<p id="a"/><p id="b"/>)");
+
+  EXPECT_THAT(message, HasSubstr("position 1 (id \"b\"): out of memory"));
+  EXPECT_THAT(OutputNames(), ElementsAre("a.xml"));
+}
+
+// The pass holds its output folder: a second run there fails before writing anything and leaves
+// the holder's temporary files alone; once the holder is gone (killed, say), the next run removes
+// them. Other files stay.
+TEST_F(ConvertTreeTest, HeldOutputFolderIsRefusedAndLeftoversOfAKilledRunAreRemoved) {
+  scratch_.Write("temp/.tomilconv-notes.txt", "the user's");
+  {
+    const auto held = OutputFolderLock::Take(state_.OutputDir);
+    scratch_.Write("temp/.tomilconv-4242-7.tmp", "half a document of the holder's");
+
+    EXPECT_THAT(ConvertFailure(R"(<p id="a"/>)"),
+                HasSubstr(state_.OutputDir + ": another conversion is writing there"));
+    EXPECT_THAT(OutputNames(),
+                ElementsAre(".tomilconv-4242-7.tmp", ".tomilconv-notes.txt", kLockFileName));
+  }
+
+  Convert(R"(<p id="a"/>)");
+
+  EXPECT_THAT(OutputNames(), ElementsAre(".tomilconv-notes.txt", "a.xml", "tree.xml"));
+}
+
+TEST_F(ConvertTreeTest, PersonDocumentThatWouldReplaceTheSummaryEndsThePassThere) {
+  state_.SummaryPath = state_.OutputDir + "b.xml";
+  scratch_.Write("temp/b.xml", "the earlier summary");
+
+  const std::string message = ConvertFailure(R"(<p id="a"/><p id="b"/><p id="c"/>)");
+
+  EXPECT_THAT(message, HasSubstr("position 1 (id \"b\"): cannot write " + state_.SummaryPath +
+                                 ": the summary of " + state_.SourcePath + " goes there"));
+  EXPECT_EQ(OutputBytes("b.xml"), "the earlier summary");
+  EXPECT_THAT(OutputNames(), ElementsAre("a.xml", "b.xml"));
+}
+
+// A stop asked for from outside (a signal) ends the pass at the next person: what is in place is
+// whole, no temporary file is left, and the earlier summary stays.
+TEST_F(ConvertTreeTest, StopRequestEndsThePassAtTheNextPerson) {
+  struct StopAtSecondPerson : RecordingListener {
+    void PersonStarted(std::size_t position, std::size_t count) override {
+      RecordingListener::PersonStarted(position, count);
+      if (position == 1) stop = true;
+    }
+    std::atomic<bool> stop{false};
+  } listener;
+  scratch_.Write("temp/tree.xml", "the earlier summary");
+  WriteSource(Source(R"(<p id="a"/><p id="b"/><p id="c"/>)"));
+  state_.StopRequested = &listener.stop;
+
+  EXPECT_THROW(ConvertTree(state_, listener), Interrupted);
+
+  EXPECT_THAT(OutputNames(), ElementsAre("a.xml", "b.xml", "tree.xml"));
+  EXPECT_EQ(OutputBytes("tree.xml"), "the earlier summary");
+  EXPECT_THAT(listener.events, ElementsAre("busy on", "person 0/3", "person 1/3", "busy off"));
 }
 
 }  // namespace
