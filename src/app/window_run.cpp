@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "convert/conversion_error.h"
 #include "convert/convert_tree.h"
 
 namespace tomil {
@@ -31,8 +32,8 @@ void WindowRun::FormActivate() {
 void WindowRun::Button1Click() {
   try {
     ConvertTree(state_, *this);
-  } catch (const std::exception& error) {
-    Report(error.what());
+  } catch (const std::exception& failure) {
+    Report(DescribePassFailure(state_.SourcePath, failure));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "cli/cli_paths.h"
 #include "cli/console.h"
 #include "cli/terminal_progress.h"
+#include "convert/conversion_error.h"
 #include "convert/convert_tree.h"
 #include "support/errors.h"
 #include "support/memory_tuning.h"
@@ -97,10 +98,8 @@ int ConvertAndReport(const Options& options) {
   } catch (const tomil::Interrupted&) {
     PrintError("interrupted; the files already in place are whole and the earlier summary is kept");
     return kInterruptedBase + tomil::StopSignalNumber();
-  } catch (const tomil::Error& error) {
-    PrintError(std::string("error: ") + error.what());
   } catch (const std::exception& failure) {
-    PrintError("error: cannot convert " + options.source + ": " + tomil::DescribeFailure(failure));
+    PrintError("error: " + tomil::DescribePassFailure(options.source, failure));
   }
   return kConversionFailed;
 }

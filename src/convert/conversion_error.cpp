@@ -19,4 +19,9 @@ ConversionError::ConversionError(const std::string& source, std::size_t position
       position_(position),
       id_(std::move(id)) {}
 
+std::string DescribePassFailure(const std::string& source, const std::exception& failure) {
+  if (dynamic_cast<const Error*>(&failure) != nullptr) return failure.what();
+  return "cannot convert " + source + ": " + DescribeFailure(failure);
+}
+
 }  // namespace tomil

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <string>
 
 #include "support/errors.h"
@@ -21,5 +22,9 @@ class ConversionError : public Error {
   std::size_t position_;
   std::string id_;
 };
+
+// The message for a failure that ended a pass over source: our own errors are complete as they
+// are; any other failure (out of memory, say) is told in words after the source's name.
+std::string DescribePassFailure(const std::string& source, const std::exception& failure);
 
 }  // namespace tomil
