@@ -67,8 +67,11 @@ TEST_F(PassEvents, TellsTheReadingEachPersonDoneAndEachPictureWritten) {
 }
 
 TEST_F(PassEvents, ReadingAGreatSourceIsToldAsItGoes) {
+  // Some 100 kB: many reads of the parser.
   std::string persons;
-  for (int id = 0; id < 5000; ++id) persons += "<p id=\"" + std::to_string(id) + "\"/>";
+  for (int id = 0; id < 50; ++id)
+    persons +=
+        "<p id=\"" + std::to_string(id) + "\"><note>" + std::string(2000, 'a') + "</note></p>";
   WriteSource(Source(persons));
 
   ConvertTree(state_, events_);
