@@ -68,7 +68,10 @@ void TerminalProgress::BusyChanged(bool busy) {
   if (busy) {
     persons_started_ = clock_();
   } else if (counts_.Done() < counts_.count) {
-    EndLine();  // the pass failed at a person
+    // The pass failed at a person: the line stays on the screen showing that person's position,
+    // the one the error message below it names.
+    if (enabled_) Redraw(PersonsLine(counts_, {}));
+    EndLine();
   }
 }
 

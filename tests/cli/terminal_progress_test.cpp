@@ -288,10 +288,9 @@ TEST_F(TerminalProgressTest, FailureEndsTheLineForTheMessage) {
     progress.BusyChanged(true);
     progress.PersonStarted(0, 4);
     progress.PersonDone(0, true);
-    progress.PersonStarted(1, 4);
+    progress.PersonStarted(1, 4);  // too soon to be shown, but it is where the pass stopped
     progress.BusyChanged(false);
-    EXPECT_THAT(terminal_.All(), EndsWith("\n"));
-    EXPECT_THAT(terminal_.All(), Not(HasSubstr("done")));
+    EXPECT_THAT(terminal_.Screen(), ElementsAre("position 1 of 4 (25 %)", ""));
   }
   EXPECT_THAT(terminal_.All(), Not(EndsWith("\n\n"))) << "ended once";
 
