@@ -84,7 +84,9 @@ compare "a missing source" --quiet data/missing.xml
 compare "a missing source with a Cyrillic name" --quiet "data/нет такого.xml"
 compare "a missing output folder" --quiet --output-dir data/nowhere data/family.xml
 compare "no source" --quiet
+compare "an empty source" --quiet ""
 compare "an unknown option" --frobnicate data/family.xml
 compare "the version" --version
+compare "the help" --help
 
 [ "$failures" -eq 0 ] || { echo "$failures cases differ"; exit 1; }
