@@ -2,7 +2,6 @@
 
 // The command line and the console as the platform gives them, one file per platform.
 
-#include <atomic>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -20,12 +19,5 @@ bool IsTerminal(std::FILE* stream);
 // Writes UTF-8 text so that a terminal shows its characters: on a Windows console as UTF-16,
 // elsewhere as it is.
 void WriteText(std::FILE* stream, std::string_view utf8);
-
-// Has an interrupt from the terminal or a request to end (SIGINT, SIGTERM, SIGHUP; Ctrl-C and
-// Ctrl-Break on Windows) set the returned flag instead of ending the process, so that the run can
-// stop where it is safe; a second one ends the process at once. Call once.
-const std::atomic<bool>& WatchForStopSignals();
-// The number of the signal that set the flag.
-int StopSignalNumber();
 
 }  // namespace tomil

@@ -3,31 +3,9 @@
 #include <io.h>
 #include <windows.h>
 
-#include <csignal>
-
 #include "support/wide_text.h"
 
 namespace tomil {
-namespace {
-
-std::atomic<bool> stop_requested{false};
-std::atomic<int> stop_signal{0};
-
-// The C run-time calls this on its own thread when the console sends Ctrl-C or Ctrl-Break, and
-// puts the default handler back first, so that a second one ends the process.
-extern "C" void OnStopSignal(int number) {
-  stop_signal = number;
-  stop_requested = true;
-}
-
-}  // namespace
-
-const std::atomic<bool>& WatchForStopSignals() {
-  for (int number : {SIGINT, SIGTERM, SIGBREAK}) std::signal(number, OnStopSignal);
-  return stop_requested;
-}
-
-int StopSignalNumber() { return stop_signal; }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   int count = 0;

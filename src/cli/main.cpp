@@ -11,6 +11,7 @@
 
 #include "cli/cli_paths.h"
 #include "cli/console.h"
+#include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
 #include "convert/conversion_error.h"
 #include "convert/convert_tree.h"
