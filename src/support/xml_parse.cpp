@@ -194,6 +194,15 @@ class GlobalErrorScope {
   static void IgnoreStructured(void*, xmlError*) {}
 };
 
+// Every CDATA section is a node of its own, as the source has it; libxml2 would append a section to
+// one right before it.
+void CDataBlock(void* context, const xmlChar* value, int length) {
+  auto* parser = static_cast<xmlParserCtxt*>(context);
+  if (parser->node == nullptr) return;
+  xmlNode* section = xmlNewCDataBlock(parser->myDoc, value, length);
+  if (section != nullptr && xmlAddChild(parser->node, section) == nullptr) xmlFreeNode(section);
+}
+
 xmlSAXHandler GuardedHandler() {
   xmlSAXHandler handler{};
   xmlSAXVersion(&handler, 2);
@@ -201,6 +210,7 @@ xmlSAXHandler GuardedHandler() {
   handler.externalSubset = nullptr;
   handler.startElementNs = StartElement;
   handler.endElementNs = EndElement;
+  handler.cdataBlock = CDataBlock;
   handler.serror = RecordError;
   handler.error = nullptr;
   handler.warning = nullptr;
@@ -255,8 +265,10 @@ xmlDoc* ParseFile(const std::string& path, const ReadProgress& progress) {
   // keep: entities cannot exist without a DOCTYPE, and the depth is counted above. COMPACT keeps
   // short texts inside their nodes, which saves an allocation for most texts of a family tree;
   // such a text must never be changed in place, and the conversion never changes source texts.
-  xmlCtxtUseOptions(parser,
-                    XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT);
+  // Not NOBLANKS: it judges each chunk of character data on its own, and with CRLF line ends drops
+  // the blanks that open a text; texts of white space as a whole are dropped when their element
+  // ends instead.
+  xmlCtxtUseOptions(parser, XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_COMPACT);
 
   xmlParseDocument(parser);
   std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> document(parser->myDoc, xmlFreeDoc);

@@ -44,6 +44,12 @@ const MarkCase kMarks[] = {
      R"(<preview b64="L" a="1"/>)", true},
     {"PreviewIsCaseSensitive", R"(<Preview>QUJD</Preview>)", R"(<Preview>QUJD</Preview>)", false},
     {"CDataPicture", R"(<photo b64="T"><![CDATA[QUJD]]></photo>)", R"(<photo b64="L"/>)", true},
+    // Two CDATA sections are two nodes, so the element is no text leaf: its text is copied.
+    {"TwoCDataSections", R"(<photo b64="T"><![CDATA[QU]]><![CDATA[JD]]></photo>)",
+     R"(<photo b64="L">QUJD</photo>)", false},
+    {"TwoCDataSectionsWithBlanksBetween",
+     "<photo b64=\"T\"><![CDATA[QU]]> \r\n <![CDATA[JD]]></photo>",
+     R"(<photo b64="L">QUJD</photo>)", false},
     {"PrefixedPreview", R"(<x:preview xmlns:x="urn:x">QUJD</x:preview>)", R"(<preview/>)", true},
     {"PrefixedB64", R"(<photo xmlns:x="urn:x" x:b64="T">QUJD</photo>)", R"(<photo b64="L"/>)",
      true},
@@ -249,6 +255,33 @@ TEST_F(CopyElementTest, TextValuesAndPictureNamesKeepEveryCharacter) {
   EXPECT_EQ(Output("1.xml"), PersonDocument(r));
   EXPECT_EQ(Output("tree.xml"), Summary(r));
   EXPECT_EQ(OutputBytes("p_я中.jpg"), "ABC");
+}
+
+// A file element of two CDATA sections holds no single text, so it names no picture: reading it
+// fails, and the pass ends at that person.
+TEST_F(CopyElementTest, FileNameOfTwoCDataSectionsEndsThePass) {
+  const std::string message = ConvertFailure(
+      R"(<p id="1"><photo b64="T">QUJD</photo><file><![CDATA[a]]><![CDATA[.jpg]]></file></p>)");
+
+  EXPECT_THAT(message, HasSubstr("position 0 (id \"1\")"));
+  EXPECT_THAT(OutputNames(), ElementsAre());
+}
+
+// CRLF line ends, as every Windows export has: blanks right before a line end stay in the text,
+// in plain text, after a child and in Base64 text; texts of white space alone are dropped.
+TEST_F(CopyElementTest, CrLfSourcesKeepTheirBlanks) {
+  WriteSource(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<tomilrecord date=\"d\">\r\n"
+      "  <tree file=\"f\" root=\"1\"/>\r\n  <Pers>\r\n    <p id=\"1\">\r\n"
+      "      <n>  \r\nx</n>\r\n      <m>one<b/>  \r\ntwo</m>\r\n"
+      "      <photo b64=\"T\">  \r\nQUJD\r\n</photo>\r\n      <file>a.jpg</file>\r\n"
+      "    </p>\r\n  </Pers>\r\n</tomilrecord>\r\n");
+  ConvertTree(state_, listener_);
+
+  const std::string r = R"(<r id="1" x1="0" y1="0" x2="0" y2="0">)"
+                        "<n>  \nx</n><m>one<b/>  \ntwo</m><photo b64=\"L\"/><file>a.jpg</file></r>";
+  EXPECT_EQ(Output("1.xml"), PersonDocument(r));
+  EXPECT_EQ(OutputBytes("p_a.jpg"), "ABC");
 }
 
 TEST_F(CopyElementTest, NestingUpToTheSourceLimitIsCopied) {

@@ -136,6 +136,21 @@ INSTANTIATE_TEST_SUITE_P(
         WhiteSpaceCase{"CDataMarkupKept", "<a><![CDATA[<b>&amp;</b>]]></a>",
                        "a(cdata'<b>&amp;</b>')"},
         WhiteSpaceCase{"BesideComment", "<a>\n <!-- c --> \n</a>", "a(!' c ')"},
+        // With CRLF line ends, blanks that open a text right before a line end are part of it,
+        // whatever the parser's chunks of character data.
+        WhiteSpaceCase{"BlanksBeforeCrLfOpeningAText", "<a>  \r\nx</a>", "a('  \nx')"},
+        WhiteSpaceCase{"BlanksBeforeCrLfAfterAChild", "<a><b/>  \r\nx</a>", "a(b() '  \nx')"},
+        WhiteSpaceCase{"BlanksBeforeCrLfInMixedContent", "<a>one <b/> \t\r\n two</a>",
+                       "a('one ' b() ' \t\n two')"},
+        WhiteSpaceCase{"BlanksBeforeCrLfInBase64", "<a>  \r\nQUJD\r\nREVG  \r\n</a>",
+                       "a('  \nQUJD\nREVG  \n')"},
+        WhiteSpaceCase{"CrLfOnlyBetweenElementsDropped", "<a>\r\n  <b/>  \r\n\r\n<c/>\r\n</a>",
+                       "a(b() c())"},
+        // CDATA sections stay nodes of their own, side by side or with white space between.
+        WhiteSpaceCase{"AdjacentCDataSectionsApart", "<a><![CDATA[YW]]><![CDATA[Jj]]></a>",
+                       "a(cdata'YW' cdata'Jj')"},
+        WhiteSpaceCase{"CDataSectionsWithBlanksBetweenApart",
+                       "<a><![CDATA[YW]]> \r\n <![CDATA[Jj]]></a>", "a(cdata'YW' cdata'Jj')"},
         WhiteSpaceCase{"TopLevel", "<?xml version=\"1.0\"?>\n<!--c-->\n<a/>\n<!--d-->\n",
                        "!'c' a() !'d'"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
