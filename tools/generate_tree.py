@@ -605,8 +605,9 @@ def escape_attr(text):
 class XmlOut:
     """Writes windows-1251 XML straight to a binary stream as it is made."""
 
-    def __init__(self, stream):
+    def __init__(self, stream, crlf=False):
         self.stream = stream
+        self.crlf = crlf
         self.parts = []
         self.written = 0
 
@@ -622,6 +623,9 @@ class XmlOut:
             self.parts = []
 
     def raw(self, data):
+        # Windows exports end every line, in markup, texts and Base64 alike, with CR LF.
+        if self.crlf:
+            data = data.replace(b"\n", b"\r\n")
         self.stream.write(data)
         self.written += len(data)
 
@@ -941,6 +945,8 @@ def parse_args(argv):
     parser.add_argument("--no-pictures", action="store_true", help="write no pictures")
     parser.add_argument("--person-element", default=PERSON_ELEMENT,
                         help="element name of a person (p)")
+    parser.add_argument("--crlf", action="store_true",
+                        help="end lines with CR LF, as Windows exports do")
     parser.add_argument("--output", default="-", help="output file; - for standard output")
     parser.add_argument("--quiet", action="store_true", help="print no summary line")
     options = parser.parse_args(argv)
@@ -957,7 +963,7 @@ def parse_args(argv):
 
 def generate(options, stream):
     persons = FamilyBuilder(options.persons, random.Random(options.seed)).build()
-    writer = TreeWriter(XmlOut(stream), persons, options, options.seed)
+    writer = TreeWriter(XmlOut(stream, options.crlf), persons, options, options.seed)
     writer.write()
     return writer
 
