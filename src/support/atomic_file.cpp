@@ -1,6 +1,8 @@
 #include "support/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "support/errors.h"
@@ -66,6 +68,14 @@ ScopedFileSystem::~ScopedFileSystem() { current_file_system = previous_; }
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
   platform::CheckPathLimits(target_);
+  earlier_ = platform::OpenRegularFile(target_);
+  if (earlier_ >= 0 && !platform::StampOf(earlier_, earlier_stamp_)) CloseEarlier();
+  if (earlier_ < 0) CreateTemporary();
+}
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+void AtomicFile::CreateTemporary() {
   const std::string folder = FolderOf(target_);
   for (int attempt = 0; fd_ < 0; ++attempt) {
     std::string candidate = TemporaryName(folder);
@@ -79,9 +89,61 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
   buffer_.reserve(kBufferSize);
 }
 
-AtomicFile::~AtomicFile() { Discard(); }
+bool AtomicFile::Comparing() const { return earlier_ >= 0 && fd_ < 0; }
+
+// Reads the earlier file on as far as the bytes go; true while it holds exactly them.
+bool AtomicFile::EarlierContinuesWith(std::string_view bytes) {
+  if (compared_.empty()) compared_.resize(kBufferSize);
+  while (!bytes.empty()) {
+    const std::size_t want = std::min(bytes.size(), compared_.size());
+    std::size_t got = 0;
+    while (got < want) {
+      const long read = platform::Read(earlier_, compared_.data() + got, want - got);
+      if (read < 0 && errno == EINTR) continue;
+      if (read <= 0) return false;  // shorter, or unreadable: written anew
+      got += static_cast<std::size_t>(read);
+    }
+    if (std::memcmp(compared_.data(), bytes.data(), want) != 0) return false;
+    bytes.remove_prefix(want);
+  }
+  return true;
+}
+
+// The new file differs from the earlier one after all: it is written to a temporary file after
+// all, starting with the bytes both share, read back from the earlier file unless that changed
+// in the meantime.
+void AtomicFile::Diverge() {
+  CreateTemporary();
+  platform::FileStamp now;
+  if (!platform::StampOf(earlier_, now) || !(now == earlier_stamp_) ||
+      platform::Rewind(earlier_) != 0) {
+    Discard();
+    throw FileError("cannot write " + target_ + ": it was changed by someone else meanwhile");
+  }
+  for (std::uint64_t left = matched_; left > 0;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBufferSize));
+    const long read = platform::Read(earlier_, compared_.data(), want);
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) Fail("read back", read < 0 ? errno : EIO);
+    WriteAll(std::string_view(compared_.data(), static_cast<std::size_t>(read)));
+    left -= static_cast<std::uint64_t>(read);
+  }
+  CloseEarlier();
+}
+
+void AtomicFile::CloseEarlier() noexcept {
+  if (earlier_ >= 0) platform::Close(earlier_);
+  earlier_ = -1;
+}
 
 void AtomicFile::Write(std::string_view bytes) {
+  if (Comparing()) {
+    if (EarlierContinuesWith(bytes)) {
+      matched_ += bytes.size();
+      return;
+    }
+    Diverge();
+  }
   if (buffer_.size() + bytes.size() <= kBufferSize) {
     buffer_.append(bytes);
     return;
@@ -111,17 +173,27 @@ void AtomicFile::WriteAll(std::string_view bytes) {
   }
 }
 
-void AtomicFile::Commit() {
+bool AtomicFile::Commit() {
+  if (Comparing()) {
+    char beyond = 0;
+    if (platform::Read(earlier_, &beyond, 1) == 0) {
+      CloseEarlier();  // the earlier file holds exactly these bytes: it stays as it is
+      return false;
+    }
+    Diverge();
+  }
   Flush();
   int fd = fd_;
   fd_ = -1;
   if (CurrentFileSystem().Close(fd) != 0) Fail("write", errno);
   if (CurrentFileSystem().Rename(temporary_, target_) != 0) Fail("replace", errno);
   temporary_.clear();
+  return true;
 }
 
 void AtomicFile::Discard() noexcept {
   int saved_errno = errno;
+  CloseEarlier();
   if (fd_ >= 0) CurrentFileSystem().Close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) CurrentFileSystem().Remove(temporary_);
@@ -134,10 +206,10 @@ void AtomicFile::Fail(std::string_view step, int error) {
   throw FileError("cannot " + std::string(step) + " " + target_ + ": " + std::strerror(error));
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   AtomicFile file(path);
   file.Write(bytes);
-  file.Commit();
+  return file.Commit();
 }
 
 }  // namespace tomil

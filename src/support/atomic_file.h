@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "support/platform.h"
 
 namespace tomil {
 
@@ -38,6 +41,12 @@ class ScopedFileSystem {
 // An output file that appears under its name only when complete. It is written to a temporary
 // file in the target's folder and renamed over the target on Commit; until then an earlier file of
 // that name stays intact, and a failure or a destructor without Commit removes the temporary.
+//
+// A re-run writes mostly what is there already. While the bytes written are exactly those of the
+// regular file at the target, nothing is written: they are compared with it as they come, a piece
+// at a time. Only where they differ is the temporary file made, and the part both share copied
+// into it from the earlier file. A file that would end exactly as it is stays untouched: same
+// bytes, same time, no temporary file, no rename.
 class AtomicFile {
  public:
   explicit AtomicFile(std::string target);
@@ -46,11 +55,17 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   void Write(std::string_view bytes);
-  void Commit();
+  // True when the file was put in place, false when it already held exactly these bytes.
+  bool Commit();
 
   const std::string& Target() const { return target_; }
 
  private:
+  void CreateTemporary();
+  bool Comparing() const;
+  bool EarlierContinuesWith(std::string_view bytes);
+  void Diverge();
+  void CloseEarlier() noexcept;
   void Flush();
   void WriteAll(std::string_view bytes);
   void Discard() noexcept;
@@ -60,12 +75,17 @@ class AtomicFile {
   std::string temporary_;
   int fd_ = -1;
   std::string buffer_;
+  // The regular file at the target while the new bytes are its bytes so far.
+  int earlier_ = -1;
+  platform::FileStamp earlier_stamp_;
+  std::uint64_t matched_ = 0;
+  std::string compared_;
 };
 
 // Whether a file name is that of an AtomicFile's temporary file (".tomilconv-<pid>-<n>.tmp").
 bool IsTemporaryName(std::string_view name);
 
-// Writes bytes to path atomically, as one AtomicFile.
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// Writes bytes to path atomically, as one AtomicFile; false when the file held them already.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace tomil

@@ -21,6 +21,19 @@ char FolderSeparator();
 int OpenForReading(const std::string& path);
 // Reads up to size bytes: how many (0 at the end), or -1 with errno set.
 long Read(int fd, void* buffer, std::size_t size);
+// Opens the file at path for reading when it is a regular file (not a link, a folder or a
+// device): a descriptor, or -1 when there is none.
+int OpenRegularFile(const std::string& path);
+// Goes back to the start of a file opened for reading: 0, or -1 with errno set.
+int Rewind(int fd);
+// The size and the time of the last change of an open file, which tell whether it changed since
+// they were taken; false when the system cannot tell.
+struct FileStamp {
+  unsigned long long size = 0;
+  long long modified = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+bool StampOf(int fd, FileStamp& stamp);
 // Creates path for writing; fails with EEXIST when something is there: a descriptor, or -1 with
 // errno set.
 int CreateExclusive(const std::string& path);

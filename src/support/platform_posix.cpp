@@ -20,6 +20,27 @@ int OpenForReading(const std::string& path) { return ::open(path.c_str(), O_RDON
 
 long Read(int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); }
 
+int OpenRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  struct stat status {};
+  if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int Rewind(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0 ? 0 : -1; }
+
+bool StampOf(int fd, FileStamp& stamp) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return false;
+  stamp.size = static_cast<unsigned long long>(status.st_size);
+  stamp.modified =
+      static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+  return true;
+}
+
 int CreateExclusive(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }

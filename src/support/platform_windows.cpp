@@ -100,6 +100,37 @@ long Read(int fd, void* buffer, std::size_t size) {
   return _read(fd, buffer, static_cast<unsigned>(size < kLargestRead ? size : kLargestRead));
 }
 
+// A link or any other reparse point is not compared: it is replaced like anything else.
+int OpenRegularFile(const std::string& path) {
+  HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const DWORD unwanted =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  if (!GetFileInformationByHandle(file, &information) ||
+      (information.dwFileAttributes & unwanted) != 0 || GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+  if (fd < 0) CloseHandle(file);
+  return fd;
+}
+
+int Rewind(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0 ? 0 : -1; }
+
+bool StampOf(int fd, FileStamp& stamp) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(HandleOf(fd), &information)) return false;
+  stamp.size =
+      (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  stamp.modified = (static_cast<long long>(information.ftLastWriteTime.dwHighDateTime) << 32) |
+                   information.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
 int CreateExclusive(const std::string& path) {
   HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
