@@ -96,11 +96,19 @@ std::string PersonsLine(const PersonCounts& counts, std::optional<double> person
 }
 
 std::string SummaryLine(const RunTotals& totals) {
-  const std::size_t files = totals.converted + totals.pictures + 1;
+  const std::size_t files =
+      totals.written ? *totals.written + totals.unchanged : totals.converted + totals.pictures + 1;
+  std::string tally;
+  if (totals.written) {
+    tally = " (" + GroupedCount(*totals.written) + " written anew, " +
+            GroupedCount(totals.unchanged) + " unchanged";
+    if (totals.pruned) tally += ", " + GroupedCount(*totals.pruned) + " pruned";
+    tally += ")";
+  }
   return "done: " + Counted(totals.converted, "person", "persons") + " converted, " +
          GroupedCount(totals.skipped) + " skipped, " +
          Counted(totals.pictures, "picture", "pictures") + ", " + Counted(files, "file", "files") +
-         " in " + std::string(totals.folder) + " in " + RunTime(totals.seconds);
+         " in " + std::string(totals.folder) + tally + " in " + RunTime(totals.seconds);
 }
 
 }  // namespace tomil

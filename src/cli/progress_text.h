@@ -46,10 +46,16 @@ struct RunTotals {
   std::size_t pictures = 0;
   std::string_view folder;
   double seconds = 0;
+  std::optional<std::size_t> written =
+      std::nullopt;           // files written anew, once the pass has tallied them
+  std::size_t unchanged = 0;  // files that held their bytes already and stayed untouched
+  std::optional<std::size_t> pruned =
+      std::nullopt;  // files removed as no longer the tree's, when asked to
 };
 
 // "done: 4,966 persons converted, 34 skipped, 512 pictures, 5,479 files in data/temp/ in 3.2 s";
-// the files are the person documents, the pictures and the summary.
+// the files are the person documents, the pictures and the summary. Once tallied:
+// "... 5,479 files in data/temp/ (12 written anew, 5,467 unchanged, 3 pruned) in 3.2 s".
 std::string SummaryLine(const RunTotals& totals);
 
 }  // namespace tomil

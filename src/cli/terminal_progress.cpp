@@ -75,10 +75,26 @@ void TerminalProgress::BusyChanged(bool busy) {
   }
 }
 
+void TerminalProgress::FilesTallied(std::size_t written, std::size_t unchanged) {
+  totals_.written = written;
+  totals_.unchanged = unchanged;
+}
+
 void TerminalProgress::Finished() {
+  totals_.converted = counts_.converted;
+  totals_.skipped = counts_.skipped;
+  totals_.pictures = pictures_;
+  totals_.folder = folder_;
+  totals_.seconds = Seconds(clock_() - started_);
+  if (!summary_held_) Conclude(0);
+  EndLine();  // the line of the last person stays above what the program shows next
+}
+
+void TerminalProgress::Conclude(std::size_t pruned) {
+  if (summary_held_) totals_.pruned = pruned;
+  totals_.seconds = Seconds(clock_() - started_);
   if (!enabled_) return;
-  Redraw(SummaryLine(
-      {counts_.converted, counts_.skipped, pictures_, folder_, Seconds(clock_() - started_)}));
+  Redraw(SummaryLine(totals_));
   EndLine();
 }
 

@@ -34,7 +34,14 @@ class TerminalProgress : public PassListener {
   void PersonDone(std::size_t position, bool converted) override;
   void PictureWritten() override;
   void BusyChanged(bool busy) override;
+  void FilesTallied(std::size_t written, std::size_t unchanged) override;
   void Finished() override;
+
+  // Keeps the summary line back when the pass finishes, for Conclude to show once the program has
+  // done what it does after the pass (pruning).
+  void HoldSummary() { summary_held_ = true; }
+  // Shows the summary line kept back, with the files pruned after the pass.
+  void Conclude(std::size_t pruned);
 
  private:
   using TimePoint = std::chrono::steady_clock::time_point;
@@ -59,6 +66,8 @@ class TerminalProgress : public PassListener {
   std::size_t line_width_ = 0;  // of that line
   PersonCounts counts_;
   std::size_t pictures_ = 0;
+  RunTotals totals_;
+  bool summary_held_ = false;
 };
 
 }  // namespace tomil

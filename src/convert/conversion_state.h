@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 
 #include "convert/person_index.h"
 #include "convert/picture_log.h"
@@ -13,6 +14,21 @@ namespace tomil {
 
 class OutputQueue;
 class PassListener;
+
+// The files a pass puts on the disk: their names, as the platform tells names apart (the pass's
+// thread only), and how many were written anew or already held their bytes and stayed untouched
+// (counted by the output thread).
+struct OutputFiles {
+  std::unordered_set<std::string> Names;
+  std::atomic<std::size_t> Written{0};
+  std::atomic<std::size_t> Unchanged{0};
+
+  void Clear() {
+    Names.clear();
+    Written = 0;
+    Unchanged = 0;
+  }
+};
 
 // Everything one conversion shares between its operations. A run owns one and hands it to
 // ConvertTree; the operations read and write it directly, as their descriptions say.
@@ -47,6 +63,8 @@ struct ConversionState {
   PersonIndex Persons;
   // The pictures this run has written, so that an unchanged one is not written again.
   PictureLog Pictures;
+  // Every file this run writes.
+  OutputFiles Files;
   // Where a pass sends its file writing while it runs (none outside a pass: write at once).
   OutputQueue* Output = nullptr;
   // Whom a pass tells about its progress while it runs (none outside a pass).

@@ -109,6 +109,7 @@ void ResetRun(ConversionState& state) {
   state.XMLDocOut.Close();
   state.Persons.Clear();
   state.Pictures.Clear();
+  state.Files.Clear();
 }
 
 // The summary's header: tomilrecord with the source's date, and tree with its file and root.
@@ -171,7 +172,7 @@ std::string PersonDocumentPath(const ConversionState& state) {
   const std::string path = state.OutputDir + name;
   const std::string problem = platform::FileNameProblem(name);
   if (!problem.empty()) throw FileError("cannot write " + path + ": the id " + problem);
-  if (platform::SameFileName(path, state.SummaryPath)) {
+  if (platform::FileNameKey(path) == platform::FileNameKey(state.SummaryPath)) {
     throw FileError("cannot write " + path + ": the summary of " + state.SourcePath +
                     " goes there, and the person's document would replace it");
   }
@@ -188,9 +189,9 @@ class SummaryFile {
     if (!file_) file_.emplace(path_);
     file_->Write(bytes);
   }
-  void Complete(std::string_view bytes) {
+  bool Complete(std::string_view bytes) {
     Append(bytes);
-    file_->Commit();
+    return file_->Commit();
   }
 
  private:
@@ -215,7 +216,8 @@ void WritePersonDocument(ConversionState& state, const XmlDocument& document,
                          const std::string& path) {
   std::string bytes = document.SaveToMemory();
   const std::size_t size = bytes.size();
-  SubmitOutput(state, size, [path, bytes = std::move(bytes)] { WriteFileAtomically(path, bytes); });
+  SubmitFileOutput(state, path, size,
+                   [path, bytes = std::move(bytes)] { return WriteFileAtomically(path, bytes); });
   state.Pictures.Forget(path);
 }
 
@@ -321,11 +323,12 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
     }
     std::string rest = summary.serializer.Finish();
     // A stop requested while the last files are written still keeps the earlier summary.
-    output.Submit(rest.size(),
-                  [stop = state.StopRequested, file = summary.file, rest = std::move(rest)] {
-                    ThrowIfStopRequested(stop);
-                    file->Complete(rest);
-                  });
+    state.Files.Names.insert(platform::FileNameKey(state.SummaryPath));
+    output.Submit(rest.size(), [stop = state.StopRequested, &files = state.Files,
+                                file = summary.file, rest = std::move(rest)] {
+      ThrowIfStopRequested(stop);
+      ++(file->Complete(rest) ? files.Written : files.Unchanged);
+    });
   } catch (...) {
     // The files of the persons before the failure are written first; should one of them fail,
     // that failure came first and is the one reported.
@@ -334,6 +337,7 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   }
   output.Drain();
   busy.End();
+  listener.FilesTallied(state.Files.Written, state.Files.Unchanged);
   listener.Finished();
 }
 

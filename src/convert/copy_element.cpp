@@ -63,11 +63,11 @@ void ExtractPicture(ConversionState& state, const XmlNode& source) {
   state.Pictures.Record(path, source.Identity());
   // The source keeps its text unchanged for the whole run, so the view outlives the job.
   std::string_view text = source.ViewText();
-  SubmitOutput(state, text.size(), [path, text] {
+  SubmitFileOutput(state, path, text.size(), [path, text] {
     AtomicFile file(path);
     Bytes bytes = DecodeBase64(text);
     file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    file.Commit();
+    return file.Commit();
   });
   if (state.Listener != nullptr) state.Listener->PictureWritten();
 }

@@ -2,6 +2,7 @@
 
 #include "convert/conversion_error.h"
 #include "support/output_queue.h"
+#include "support/platform.h"
 
 namespace tomil {
 
@@ -21,6 +22,14 @@ void SubmitOutput(ConversionState& state, std::size_t cost, std::function<void()
     } catch (const std::exception& failure) {
       throw ConversionError(source, position, id, true, DescribeFailure(failure));
     }
+  });
+}
+
+void SubmitFileOutput(ConversionState& state, const std::string& path, std::size_t cost,
+                      std::function<bool()> write) {
+  state.Files.Names.insert(platform::FileNameKey(path));
+  SubmitOutput(state, cost, [&files = state.Files, write = std::move(write)] {
+    ++(write() ? files.Written : files.Unchanged);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "convert/conversion_state.h"
 
@@ -11,5 +12,10 @@ namespace tomil {
 // the disk works while the next persons are converted, and at once otherwise. A queued failure
 // names the person that the work was submitted for, as it would had it failed at once.
 void SubmitOutput(ConversionState& state, std::size_t cost, std::function<void()> work);
+
+// Runs work that writes the file at path, which returns false when the file held its bytes
+// already, as SubmitOutput does; the file counts among the run's files, written or unchanged.
+void SubmitFileOutput(ConversionState& state, const std::string& path, std::size_t cost,
+                      std::function<bool()> write);
 
 }  // namespace tomil

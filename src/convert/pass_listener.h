@@ -30,6 +30,10 @@ class PassListener {
   // after it was switched on (before the failure reaches the caller).
   virtual void BusyChanged(bool busy) = 0;
 
+  // The files of a pass that succeeded are on the disk: how many were written anew, and how many
+  // already held exactly their bytes and were left untouched. Called just before Finished.
+  virtual void FilesTallied(std::size_t /*written*/, std::size_t /*unchanged*/) {}
+
   // The pass is done: the summary is written, or there was no source to convert.
   virtual void Finished() = 0;
 };

@@ -33,8 +33,8 @@ Attempt TryToTake(const std::string& folder) {
     attempt.reason = "it is not a folder";
   } else {
     const bool delimited = !folder.empty() && platform::IsFolderDelimiter(folder.back());
-    attempt.lock_path = folder + (delimited ? "" : std::string(1, platform::FolderSeparator())) +
-                        kLockFileName;
+    attempt.lock_path =
+        folder + (delimited ? "" : std::string(1, platform::FolderSeparator())) + kLockFileName;
     attempt.fd = platform::TakeLock(attempt.lock_path);
     attempt.busy = attempt.fd < 0 && errno == EBUSY;
     if (attempt.busy) {

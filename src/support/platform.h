@@ -52,9 +52,9 @@ int TakeLock(const std::string& path);
 // Gives up a lock taken by TakeLock and removes its file.
 void ReleaseLock(const std::string& path, int fd);
 
-// Whether two paths built from the same folder name the same file: on Windows names differ in
-// case only and still name one file.
-bool SameFileName(std::string_view a, std::string_view b);
+// A file name or path as the platform tells names apart: itself on POSIX; on Windows, where
+// names that differ in case only name one file, in upper case.
+std::string FileNameKey(std::string_view name);
 
 // The running process's number, which keeps the temporary files of two runs apart.
 unsigned long ProcessId();

@@ -88,7 +88,7 @@ void ReleaseLock(const std::string& path, int fd) {
   ::close(fd);
 }
 
-bool SameFileName(std::string_view a, std::string_view b) { return a == b; }
+std::string FileNameKey(std::string_view name) { return std::string(name); }
 
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 

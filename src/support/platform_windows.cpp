@@ -179,11 +179,10 @@ int TakeLock(const std::string& path) {
 
 void ReleaseLock(const std::string& /*path*/, int fd) { _close(fd); }
 
-bool SameFileName(std::string_view a, std::string_view b) {
-  const std::wstring wide_a = Widen(a);
-  const std::wstring wide_b = Widen(b);
-  return CompareStringOrdinal(wide_a.data(), static_cast<int>(wide_a.size()), wide_b.data(),
-                              static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
+std::string FileNameKey(std::string_view name) {
+  std::wstring wide = Widen(name);
+  CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return Narrow(wide);
 }
 
 unsigned long ProcessId() { return GetCurrentProcessId(); }

@@ -111,6 +111,27 @@ TEST(ProgressText, SummaryLine) {
   EXPECT_EQ(
       SummaryLine({.converted = 0, .skipped = 2, .pictures = 0, .folder = "t/", .seconds = 0}),
       "done: 0 persons converted, 2 skipped, 0 pictures, 1 file in t/ in 0.0 s");
+  // Once the pass has tallied its files: how many were written anew and how many stayed, and
+  // how many were pruned when asked to.
+  EXPECT_EQ(SummaryLine({.converted = 4966,
+                         .skipped = 34,
+                         .pictures = 512,
+                         .folder = "t/",
+                         .seconds = 3.21,
+                         .written = 12,
+                         .unchanged = 5467}),
+            "done: 4,966 persons converted, 34 skipped, 512 pictures, 5,479 files in t/ "
+            "(12 written anew, 5,467 unchanged) in 3.2 s");
+  EXPECT_EQ(SummaryLine({.converted = 2,
+                         .skipped = 0,
+                         .pictures = 0,
+                         .folder = "t/",
+                         .seconds = 0,
+                         .written = 1,
+                         .unchanged = 2,
+                         .pruned = 4}),
+            "done: 2 persons converted, 0 skipped, 0 pictures, 3 files in t/ "
+            "(1 written anew, 2 unchanged, 4 pruned) in 0.0 s");
 }
 
 // Shows what a terminal shows: "\r" returns to the start of the line, text overwrites what is

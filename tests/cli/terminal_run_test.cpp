@@ -91,7 +91,7 @@ TEST(CommandLineInTerminal, ShowsTheReadingAndEndsWithOneSummaryLine) {
   EXPECT_EQ(last.find('\n'), std::string::npos) << "one line: " << outcome.screen;
   EXPECT_THAT(LastDrawn(last),
               MatchesRegex("done: 2 persons converted, 1 skipped, 1 picture, 4 files in out/ "
-                           "in [0-9]+\\.[0-9] s *"));
+                           "\\(4 written anew, 0 unchanged\\) in [0-9]+\\.[0-9] s *"));
 }
 
 TEST(CommandLineInTerminal, FailureMessageStartsOnALineOfItsOwnBelowThePosition) {
