@@ -4,13 +4,16 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/cli_paths.h"
 #include "cli/console.h"
+#include "cli/prune.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
 #include "convert/conversion_error.h"
@@ -18,6 +21,8 @@
 #include "support/errors.h"
 #include "support/memory_tuning.h"
 #include "support/output_folder_lock.h"
+#include "support/platform.h"
+#include "support/utf8_path.h"
 
 namespace {
 
@@ -47,6 +52,8 @@ struct Options {
   std::optional<std::string> output_dir;
   bool placed = false;
   bool quiet = false;
+  bool prune = false;
+  bool dry_run = false;
 };
 
 // An empty path is a mistake (an unset variable in a script), never "here" or "the root".
@@ -64,7 +71,14 @@ void DefineOptions(CLI::App& app, Options& options) {
                  "Folder for the summary, person documents and pictures (default: the folder "
                  "\"temp\" beside SOURCE, which must exist)")
       ->check(NotEmpty);
-  app.add_flag("-q,--quiet", options.quiet, "Show no progress");
+  app.add_flag("-q,--quiet", options.quiet, "Show no progress, and list nothing pruned");
+  CLI::Option* prune =
+      app.add_flag("--prune", options.prune,
+                   "After a successful conversion, remove the person documents (*.xml) and "
+                   "pictures (p_*) in the output folder that this run did not write, and list "
+                   "them; never the source, nothing else, and nothing after a failure");
+  app.add_flag("--dry-run", options.dry_run, "With --prune: only list what would be removed")
+      ->needs(prune);
   app.set_version_flag("--version", "tomilconv-cli " TOMIL_VERSION);
   app.footer(kFooter);
 }
@@ -73,9 +87,41 @@ void PrintError(const std::string& message) {
   tomil::WriteText(stderr, "tomilconv-cli: " + message + "\n");
 }
 
+// An output folder that is the source's own folder would put the summary over the export.
+void RefuseToReplaceTheSource(const tomil::CliPaths& paths) {
+  std::error_code error;
+  if (tomil::platform::FileNameKey(paths.SummaryPath) ==
+          tomil::platform::FileNameKey(paths.SourcePath) ||
+      std::filesystem::equivalent(tomil::PathFromUtf8(paths.SummaryPath),
+                                  tomil::PathFromUtf8(paths.SourcePath), error)) {
+    throw tomil::FileError("cannot convert " + paths.SourcePath + ": the summary " +
+                           paths.SummaryPath + " would replace the source " + paths.SourcePath +
+                           "; choose another --output-dir");
+  }
+}
+
+// Removes (or with --dry-run only lists) what the run did not write; returns how many it removed.
+std::size_t Prune(const Options& options, const tomil::ConversionState& state) {
+  const std::vector<std::string> stale =
+      tomil::StaleOutputs(state.OutputDir, state.Files.Names, state.SourcePath);
+  for (const std::string& path : stale) {
+    if (!options.dry_run) {
+      std::error_code error;
+      if (!std::filesystem::remove(tomil::PathFromUtf8(path), error) && error) {
+        throw tomil::FileError("cannot remove " + path + ": " + error.message());
+      }
+    }
+    if (!options.quiet) {
+      tomil::WriteText(stdout, (options.dry_run ? "would remove " : "removed ") + path + "\n");
+    }
+  }
+  return options.dry_run ? 0 : stale.size();
+}
+
 int Convert(const Options& options) {
   tomil::TuneAllocatorForConversion();
   const tomil::CliPaths paths = tomil::DeriveCliPaths(options.source, options.output_dir);
+  RefuseToReplaceTheSource(paths);
   tomil::ConversionState state;
   state.SourcePath = paths.SourcePath;
   state.SummaryPath = paths.SummaryPath;
@@ -88,7 +134,9 @@ int Convert(const Options& options) {
       tomil::OutputFolderLock::Take(paths.OutputDir);
   state.OutputFolderHeld = true;
   tomil::TerminalProgress progress(stderr, !options.quiet && tomil::IsTerminal(stderr), paths);
+  if (options.prune) progress.HoldSummary();
   tomil::ConvertTree(state, progress);
+  if (options.prune) progress.Conclude(Prune(options, state));
   return 0;
 }
 

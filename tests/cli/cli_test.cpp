@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/output_folder_lock.h"
 #include "support/utf8_path.h"
@@ -128,8 +130,8 @@ TEST(CommandLine, UnusableOutputFolderIsReportedBeforeTheSourceIsRead) {
 
 TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
   ScratchDir dir;
-  for (const char* arguments :
-       {"", "--no-such-option tree.xml", "a.xml b.xml", "''", "--output-dir '' tree.xml"}) {
+  for (const char* arguments : {"", "--no-such-option tree.xml", "a.xml b.xml", "''",
+                                "--output-dir '' tree.xml", "--dry-run tree.xml"}) {
     Outcome outcome = RunCli(arguments, dir.Path());
     EXPECT_EQ(outcome.status, 2) << arguments;
     EXPECT_THAT(outcome.errors, StartsWith("tomilconv-cli: usage error: ")) << arguments;
@@ -170,6 +172,65 @@ TEST(CommandLine, SecondRunIntoAHeldFolderFailsAtOnce) {
   }
   EXPECT_EQ(RunCli("tree.xml", dir.Path()).status, 0) << "the folder is free again";
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "temp" / kLockFileName));
+}
+
+constexpr const char* kOnePerson =
+    "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+    "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers>"
+    "<p id=\"1\" x1=\"3\"><name>a</name></p></Pers></tomilrecord>";
+
+// Person 2 and its picture were deleted from the tree: --prune removes their files after the
+// run, and nothing else: not other names, not folders.
+TEST(CommandLine, PruneRemovesTheOutputsTheTreeNoLongerHas) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.Path() / "out");
+  dir.Write("tree.xml", kOnePerson);
+  for (const char* name : {"2.xml", "p_gone.jpg", "notes.txt", "sub/3.xml"})
+    dir.Write(std::string("out/") + name, "x");
+
+  Outcome dry = RunCli("--prune --dry-run --output-dir out tree.xml", dir.Path());
+  EXPECT_EQ(dry.status, 0) << dry.errors;
+  EXPECT_EQ(dry.output, "would remove out/2.xml\nwould remove out/p_gone.jpg\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "out/2.xml"));
+
+  Outcome pruned = RunCli("--prune --output-dir out tree.xml", dir.Path());
+  EXPECT_EQ(pruned.status, 0) << pruned.errors;
+  EXPECT_EQ(pruned.output, "removed out/2.xml\nremoved out/p_gone.jpg\n");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "out")) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_THAT(left, ::testing::ElementsAre("1.xml", "notes.txt", "sub", "tree.xml"));
+}
+
+// With the output folder the source's own, the summary would replace the export itself.
+TEST(CommandLine, SummaryThatWouldReplaceTheSourceIsRefused) {
+  ScratchDir dir;
+  dir.Write("tree.xml", kOnePerson);
+
+  Outcome outcome = RunCli("--output-dir . tree.xml", dir.Path());
+
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.errors,
+              HasSubstr("the summary ./tree.xml would replace the source tree.xml"));
+  EXPECT_EQ(ReadFile(dir.Path() / "tree.xml"), kOnePerson);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "1.xml"));
+}
+
+TEST(CommandLine, NothingIsPrunedAfterAFailureOrWhenQuiet) {
+  ScratchDir dir;
+  dir.Write("tree.xml",
+            "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers><p/></Pers></tomilrecord>");
+  dir.Write("temp/2.xml", "x");
+  EXPECT_EQ(RunCli("--prune tree.xml", dir.Path()).status, 1);
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "temp/2.xml"));
+
+  dir.Write("tree.xml", kOnePerson);
+  Outcome quiet = RunCli("--prune --quiet tree.xml", dir.Path());
+  EXPECT_EQ(quiet.status, 0) << quiet.errors;
+  EXPECT_THAT(quiet.output, IsEmpty());
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "temp/2.xml"));
 }
 
 TEST(CommandLine, HelpAndVersionExitZero) {
