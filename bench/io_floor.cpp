@@ -1,10 +1,12 @@
 // The cost that no converter can beat for a given set of outputs: writing the same files with the
-// same bytes. Reads every regular file of a folder into memory, then times only the writing, once
-// with plain open/write/close and once the way the converter writes (temporary file, then rename).
+// same bytes. Reads every regular file of a folder into memory, then times only the writing: with
+// plain open/write/close, the way the converter writes (temporary file, then rename) into an empty
+// folder, and the same again into a folder that holds those files already, where every rename
+// replaces a file (what a converter that rewrites everything pays on a re-run).
 //
 //   tomil_io_floor OUTPUT_FOLDER SCRATCH_FOLDER
 //
-// Prints: files, megabytes, plain seconds, rename seconds.
+// Prints: files, megabytes, plain seconds, rename seconds, replace seconds.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,19 +44,33 @@ bool WriteWhole(const std::string& path, const std::string& bytes) {
   return ::close(fd) == 0 && ok;
 }
 
+bool WriteByRename(const std::string& path, const std::string& content) {
+  const std::string temporary = path + ".tmp";
+  return WriteWhole(temporary, content) && std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
 template <typename WriteOne>
-double TimeWriting(const std::vector<File>& files, const std::filesystem::path& folder,
-                   WriteOne write_one) {
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  ::sync();  // the disk's work on earlier writes and removals is not this measurement's
-  auto start = std::chrono::steady_clock::now();
+void WriteEach(const std::vector<File>& files, const std::filesystem::path& folder,
+               WriteOne write_one) {
   for (const File& file : files) {
     if (!write_one((folder / file.name).string(), file.bytes)) {
       std::fprintf(stderr, "tomil_io_floor: cannot write %s\n", file.name.c_str());
       std::exit(1);
     }
   }
+}
+
+// With earlier set, the folder first gets every file, untimed, so that each timed write replaces
+// one.
+template <typename WriteOne>
+double TimeWriting(const std::vector<File>& files, const std::filesystem::path& folder,
+                   WriteOne write_one, bool earlier = false) {
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  if (earlier) WriteEach(files, folder, write_one);
+  ::sync();  // the disk's work on earlier writes and removals is not this measurement's
+  auto start = std::chrono::steady_clock::now();
+  WriteEach(files, folder, write_one);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::filesystem::remove_all(folder);
   return seconds;
@@ -73,12 +89,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path scratch(argv[2]);
 
   double plain = TimeWriting(files, scratch / "plain", WriteWhole);
-  double renamed = TimeWriting(
-      files, scratch / "renamed", [](const std::string& path, const std::string& content) {
-        const std::string temporary = path + ".tmp";
-        return WriteWhole(temporary, content) && std::rename(temporary.c_str(), path.c_str()) == 0;
-      });
-  std::printf("%zu %.1f %.3f %.3f\n", files.size(), static_cast<double>(bytes) / 1e6, plain,
-              renamed);
+  double renamed = TimeWriting(files, scratch / "renamed", WriteByRename);
+  double replaced = TimeWriting(files, scratch / "replaced", WriteByRename, true);
+  std::printf("%zu %.1f %.3f %.3f %.3f\n", files.size(), static_cast<double>(bytes) / 1e6, plain,
+              renamed, replaced);
   return 0;
 }
