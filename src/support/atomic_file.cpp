@@ -93,7 +93,10 @@ bool AtomicFile::Comparing() const { return earlier_ >= 0 && fd_ < 0; }
 
 // Reads the earlier file on as far as the bytes go; true while it holds exactly them.
 bool AtomicFile::EarlierContinuesWith(std::string_view bytes) {
-  if (compared_.empty()) compared_.resize(kBufferSize);
+  // As large as the bytes need, up to the buffer's size: most files are a few kilobytes.
+  if (compared_.size() < std::min(bytes.size(), kBufferSize)) {
+    compared_.resize(std::min(bytes.size(), kBufferSize));
+  }
   while (!bytes.empty()) {
     const std::size_t want = std::min(bytes.size(), compared_.size());
     std::size_t got = 0;
@@ -121,7 +124,8 @@ void AtomicFile::Diverge() {
     throw FileError("cannot write " + target_ + ": it was changed by someone else meanwhile");
   }
   for (std::uint64_t left = matched_; left > 0;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBufferSize));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, compared_.size()));
     const long read = platform::Read(earlier_, compared_.data(), want);
     if (read < 0 && errno == EINTR) continue;
     if (read <= 0) Fail("read back", read < 0 ? errno : EIO);
