@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/program_title.h"
+#include "app/window_sources.h"
 #include "app/window_title.h"
 #include "support/errors.h"
 #include "testing/scratch_dir.h"
@@ -26,6 +27,8 @@
 namespace tomil {
 namespace {
 
+using testing::kFailsAtSecond;
+using testing::kThreePersons;
 using testing::ScratchDir;
 
 constexpr int kTimeoutMs = 20000;
@@ -49,29 +52,6 @@ class ApplicationEnvironment : public ::testing::Environment {
 
 [[maybe_unused]] ::testing::Environment* const kApplication =
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
-constexpr std::string_view kThreePersons = R"(<?xml version="1.0" encoding="UTF-8"?>
-<tomilrecord date="2024-05-01">
-  <tree file="family.tre" root="1"/>
-  <Pers>
-    <p id="1" x1="10"><name>Анна</name></p>
-    <p id="2"><name>Борис</name></p>
-    <p id="3" x1="5"><name>Клара</name></p>
-  </Pers>
-</tomilrecord>
-)";
-
-// The pass stops at the second person, after the first person's document is written.
-constexpr std::string_view kFailsAtSecond = R"(<?xml version="1.0" encoding="UTF-8"?>
-<tomilrecord date="2024-05-01">
-  <tree file="family.tre" root="1"/>
-  <Pers>
-    <p id="1" x1="10"><name>Анна</name></p>
-    <p id="2" x1="abc"><name>Борис</name></p>
-    <p id="3" x1="5"><name>Клара</name></p>
-  </Pers>
-</tomilrecord>
-)";
 
 // The program as it is installed: bin/tomilconv, the source in data/ beside bin/, and the output
 // folder data/temp/ ready.

@@ -13,12 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/window_sources.h"
 #include "support/wide_text.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {
 namespace {
 
+using testing::kFailsAtSecond;
 using testing::ScratchDir;
 
 constexpr auto kTimeout = std::chrono::seconds(60);
@@ -31,18 +33,6 @@ constexpr std::string_view kFourPersons = R"(<?xml version="1.0" encoding="UTF-8
     <p id="2"><name>Борис</name><spouse id="1"><child id="3"/></spouse></p>
     <p id="3" x1="5"><name>Клара</name><father id="2"/><mother id="1"/></p>
     <p id="4" x1="0"><name>Дмитрий</name></p>
-  </Pers>
-</tomilrecord>
-)";
-
-// The pass stops at the second person, after the first person's document is written.
-constexpr std::string_view kFailsAtSecond = R"(<?xml version="1.0" encoding="UTF-8"?>
-<tomilrecord date="2024-05-01">
-  <tree file="family.tre" root="1"/>
-  <Pers>
-    <p id="1" x1="10"><name>Анна</name></p>
-    <p id="2" x1="abc"><name>Борис</name></p>
-    <p id="3" x1="5"><name>Клара</name></p>
   </Pers>
 </tomilrecord>
 )";

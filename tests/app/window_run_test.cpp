@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/program_title.h"
+#include "app/window_sources.h"
 #include "support/errors.h"
 #include "testing/scratch_dir.h"
 
@@ -20,30 +21,9 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::kFailsAtSecond;
+using testing::kThreePersons;
 using testing::ScratchDir;
-
-constexpr std::string_view kThreePersons = R"(<?xml version="1.0" encoding="UTF-8"?>
-<tomilrecord date="2024-05-01">
-  <tree file="family.tre" root="1"/>
-  <Pers>
-    <p id="1" x1="10"><name>Анна</name></p>
-    <p id="2"><name>Борис</name></p>
-    <p id="3" x1="5"><name>Клара</name></p>
-  </Pers>
-</tomilrecord>
-)";
-
-// The pass stops at the second person, after the first person's document is written.
-constexpr std::string_view kFailsAtSecond = R"(<?xml version="1.0" encoding="UTF-8"?>
-<tomilrecord date="2024-05-01">
-  <tree file="family.tre" root="1"/>
-  <Pers>
-    <p id="1" x1="10"><name>Анна</name></p>
-    <p id="2" x1="abc"><name>Борис</name></p>
-    <p id="3" x1="5"><name>Клара</name></p>
-  </Pers>
-</tomilrecord>
-)";
 
 // Controls that write down what they are asked to do. The buttons call their handlers, as a real
 // click does; a report is read at once.
