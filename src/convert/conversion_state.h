@@ -43,6 +43,10 @@ struct ConversionState {
   // The id text and the position of the person at hand.
   std::string PersonId;
   std::size_t PersonPosition = 0;
+  // The bytes of text copied into the person document at hand since it last went to the disk:
+  // what tells a document too large to hold whole (one person can reference another, large one
+  // any number of times).
+  std::size_t PersonTextBytes = 0;
 
   // The source tree document and the summary being built.
   XmlDocument XMLDoc1;

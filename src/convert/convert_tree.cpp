@@ -179,11 +179,12 @@ std::string PersonDocumentPath(const ConversionState& state) {
   return path;
 }
 
-// The summary's temporary file. Only output jobs touch it, in order: the first bytes create it and
-// the last ones put it in place, so that it appears under its name only after the last person.
-class SummaryFile {
+// A file written in pieces as its document is built: the summary, and a person document too large
+// to hold whole. Only output jobs touch it, in order: the first bytes create it and the last ones
+// put it in place, so that it appears under its name only when complete.
+class StreamedFile {
  public:
-  explicit SummaryFile(std::string path) : path_(std::move(path)) {}
+  explicit StreamedFile(std::string path) : path_(std::move(path)) {}
 
   void Append(std::string_view bytes) {
     if (!file_) file_.emplace(path_);
@@ -202,7 +203,7 @@ class SummaryFile {
 // The summary as it is built and written away person by person, so that it is never held whole.
 struct SummaryOutput {
   XmlStreamedSave serializer;
-  std::shared_ptr<SummaryFile> file;
+  std::shared_ptr<StreamedFile> file;
 };
 
 void FlushSummary(ConversionState& state, SummaryOutput& summary) {
@@ -212,14 +213,53 @@ void FlushSummary(ConversionState& state, SummaryOutput& summary) {
                [file = summary.file, bytes = std::move(bytes)] { file->Append(bytes); });
 }
 
-void WritePersonDocument(ConversionState& state, const XmlDocument& document,
-                         const std::string& path) {
-  std::string bytes = document.SaveToMemory();
-  const std::size_t size = bytes.size();
-  SubmitFileOutput(state, path, size,
-                   [path, bytes = std::move(bytes)] { return WriteFileAtomically(path, bytes); });
-  state.Pictures.Forget(path);
-}
+// Beyond this much copied text a person document goes to the disk in pieces as it is built.
+constexpr std::size_t kPersonDocumentHeldWhole = 4 << 20;
+
+// A person document on its way to the disk. Most are small and written whole once complete; one
+// that grows large (a person who references a large one many times) has its complete children
+// written away after each child of the source person, so that memory stays bounded whatever the
+// size of the document. The bytes are the same either way.
+class PersonDocumentOutput {
+ public:
+  PersonDocumentOutput(ConversionState& state, XmlDocument& document, std::string path)
+      : state_(state), serializer_(document, state.PersonRoot), path_(std::move(path)) {
+    state_.PersonTextBytes = 0;
+  }
+
+  void ChildDone() {
+    if (state_.PersonTextBytes < kPersonDocumentHeldWhole) return;
+    state_.PersonTextBytes = 0;
+    // The copies that go to the disk now are freed: nothing may reach them any more.
+    state_.PersonNode = XmlNode();
+    state_.RelativeBlock = XmlNode();
+    state_.ChildBlock = XmlNode();
+    std::string bytes = serializer_.FlushChildren();
+    if (!file_) file_ = std::make_shared<StreamedFile>(path_);
+    SubmitOutput(state_, bytes.size(),
+                 [file = file_, bytes = std::move(bytes)] { file->Append(bytes); });
+  }
+
+  void Finish() {
+    std::string rest = serializer_.Finish();
+    const std::size_t size = rest.size();
+    if (file_) {
+      SubmitFileOutput(state_, path_, size,
+                       [file = file_, rest = std::move(rest)] { return file->Complete(rest); });
+    } else {
+      SubmitFileOutput(state_, path_, size, [path = path_, bytes = std::move(rest)] {
+        return WriteFileAtomically(path, bytes);
+      });
+    }
+    state_.Pictures.Forget(path_);
+  }
+
+ private:
+  ConversionState& state_;
+  XmlStreamedSave serializer_;
+  std::string path_;
+  std::shared_ptr<StreamedFile> file_;
+};
 
 void ConvertPerson(ConversionState& state, const XmlNode& person, SummaryOutput& summary) {
   if (IsSkipped(state, person)) {
@@ -230,10 +270,11 @@ void ConvertPerson(ConversionState& state, const XmlNode& person, SummaryOutput&
   // pass before anything of the person's is on the disk.
   const std::string path = PersonDocumentPath(state);
   XmlDocument document = StartPersonDocument(state, person);
+  PersonDocumentOutput output(state, document, path);
   state.SummaryParent = state.SummaryCursor.AppendElement("r");
   WriteIdAndCoordinates(state, person, state.SummaryParent);
-  FillPersonContent(state);
-  WritePersonDocument(state, document, path);
+  FillPersonContent(state, [&output] { output.ChildDone(); });
+  output.Finish();
   // The person's summary entry is complete and leaves memory now.
   state.SummaryParent = XmlNode();
   state.SummaryNode = XmlNode();
@@ -310,7 +351,7 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   state.Persons.Build(state.SourceCursor);
 
   SummaryOutput summary{XmlStreamedSave(state.XMLDocOut, state.SummaryCursor),
-                        std::make_shared<SummaryFile>(state.SummaryPath)};
+                        std::make_shared<StreamedFile>(state.SummaryPath)};
   OutputScope output_scope(state, output);
   ListenerScope listener_scope(state, listener);
 

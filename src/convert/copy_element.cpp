@@ -113,6 +113,7 @@ void CopyElementNode(ConversionState& state, XmlNode& target, const XmlNode& sou
     CopyChildren(state, children, person_copy, summary_target, mode);
   } else if (kind == LeafKind::Plain) {
     CopyLeafText(source, person_copy, summary_target);
+    state.PersonTextBytes += source.ViewText().size();
   } else {
     ExtractPicture(state, source);
   }
@@ -148,6 +149,7 @@ void CopyElement(ConversionState& state, XmlNode target, const XmlNode& source, 
   }
   if (mode == CopyMode::PersonAndSummary) AppendNonElement(state.SummaryParent, source);
   AppendNonElement(target, source);
+  state.PersonTextBytes += source.ViewText().size();
 }
 
 }  // namespace tomil

@@ -55,7 +55,7 @@ void AddSpouseBlock(ConversionState& state) {
 
 }  // namespace
 
-void FillPersonContent(ConversionState& state) {
+void FillPersonContent(ConversionState& state, const std::function<void()>& child_done) {
   XmlNodeList children = state.SourcePerson.ChildList();
   for (std::size_t j = 0; j < children.Size(); ++j) {
     state.SourceChild = children.At(j);
@@ -67,6 +67,7 @@ void FillPersonContent(ConversionState& state) {
     } else {
       CopyElement(state, state.PersonRoot, state.SourceChild, CopyMode::PersonAndSummary);
     }
+    if (child_done) child_done();
   }
 }
 

@@ -37,13 +37,11 @@ XmlStreamedSave::XmlStreamedSave(XmlDocument& document, XmlNode growing)
   if (at == std::string::npos) throw XmlError("cannot split the document for streaming");
   prefix_ = whole.substr(0, at);
   suffix_ = whole.substr(at + written_mark.size());
-
-  const char* encoding = EncodingOf(element->doc);
-  output_ = xmlOutputBufferCreateIO(Collect, nullptr, this, xmlFindCharEncodingHandler(encoding));
-  if (output_ == nullptr) throw XmlError(std::string("no converter for ") + encoding);
 }
 
-XmlStreamedSave::~XmlStreamedSave() { xmlOutputBufferClose(output_); }
+XmlStreamedSave::~XmlStreamedSave() {
+  if (output_ != nullptr) xmlOutputBufferClose(output_);
+}
 
 int XmlStreamedSave::Collect(void* context, const char* data, int length) {
   static_cast<XmlStreamedSave*>(context)->collected_.append(data, static_cast<std::size_t>(length));
@@ -67,6 +65,12 @@ std::string XmlStreamedSave::FlushChildren() {
 // libxml2 writes what our own writer does not know; its output buffer hands the bytes to Collect,
 // so they must be flushed before anything else is appended.
 void XmlStreamedSave::DumpWithLibxml2(_xmlNode* node) {
+  // Made when first needed: most documents never need it, and a person document is one of many.
+  if (output_ == nullptr) {
+    const char* encoding = EncodingOf(node->doc);
+    output_ = xmlOutputBufferCreateIO(Collect, nullptr, this, xmlFindCharEncodingHandler(encoding));
+    if (output_ == nullptr) throw XmlError(std::string("no converter for ") + encoding);
+  }
   xmlNodeDumpOutput(output_, node->doc, node, 0, 0, EncodingOf(node->doc));
   xmlOutputBufferFlush(output_);
   if (output_->error != 0) throw XmlError("cannot serialise the document's content");

@@ -127,5 +127,30 @@ TEST(BigPicture, OneHundredMegabytesOfBase64DecodeIntoThePictureWithBoundedMemor
   }
 }
 
+// A 1 MB person referenced 300 times by another: a 300 MB person document from a source of 1 MB.
+// It goes to the disk in pieces as it is built; held whole it would take twice its size.
+TEST(BigDocument, ThreeHundredMegabyteDocumentFromAOneMegabyteSourceWithBoundedMemory) {
+  ScratchDir root;
+  const RunPaths paths(root.Path());
+  fs::create_directory(paths.output);
+  {
+    std::ofstream out(paths.source, std::ios::binary);
+    out << "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers><p id=\"big\"><n>"
+        << std::string(1 << 20, 'x') << "</n></p><p id=\"a\">";
+    for (int i = 0; i < 300; ++i) out << "<father id=\"big\"/>";
+    out << "</p></Pers></tomilrecord>\n";
+  }
+
+  const CliOutcome outcome = WaitForCli(StartCli({"--quiet", "tree.xml"}, root.Path()));
+
+  ASSERT_EQ(outcome.exit_status, 0) << outcome.errors;
+  EXPECT_GT(fs::file_size(paths.output / "a.xml"), 300u << 20);
+  ExpectCleanOutput(paths.output);
+  if (kPeakMemoryTells) {
+    EXPECT_LT(outcome.peak_kilobytes * 1024, (150L << 20) + kSanitizerAllowance)
+        << "peak memory " << outcome.peak_kilobytes / 1024 << " MB";
+  }
+}
+
 }  // namespace
 }  // namespace tomil::testing
