@@ -235,6 +235,8 @@ class PersonDocumentOutput {
     state_.RelativeBlock = XmlNode();
     state_.ChildBlock = XmlNode();
     std::string bytes = serializer_.FlushChildren();
+    // The text grew by doubling; while it waits for the disk it should hold no more than itself.
+    bytes.shrink_to_fit();
     if (!file_) file_ = std::make_shared<StreamedFile>(path_);
     SubmitOutput(state_, bytes.size(),
                  [file = file_, bytes = std::move(bytes)] { file->Append(bytes); });
