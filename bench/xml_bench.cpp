@@ -1,5 +1,5 @@
-// Micro-benchmarks of the XML layer's heavy operations: parsing a large source, building and saving
-// one person document, flushing a large summary entry, and a whole small conversion.
+// Micro-benchmarks of the XML layer's heavy operations: parsing a large source, building one person
+// document as bytes, and a whole small conversion.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,7 @@
 
 #include "convert/convert_tree.h"
 #include "support/xml_document.h"
-#include "support/xml_streamed_save.h"
+#include "support/xml_output.h"
 
 namespace {
 
@@ -55,47 +55,25 @@ void BM_ParseSource(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseSource)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-void BM_BuildAndSavePersonDocument(benchmark::State& state) {
-  const std::string path = (ScratchFolder() / "person.xml").string();
+void BM_BuildPersonDocument(benchmark::State& state) {
+  tomil::OutputDocument document;
   for (auto _ : state) {
-    tomil::XmlDocument document;
     document.CreateDocument("1.0");
     document.DeclareEncoding("windows-1251");
-    tomil::XmlNodeList top = document.TopNodes();
-    top.InsertAt(0, document.MakeNode(tomil::XmlDocument::MakeKind::Comment, "tomilrecord"));
-    top.InsertAt(1, document.MakeNode(tomil::XmlDocument::MakeKind::Element, "r"));
-    tomil::XmlNode r = document.TopNodes().At(1);
+    document.AddTopComment("tomilrecord");
+    tomil::OutputElement r = document.AddTopElement("r");
     r.WriteAttribute("id", "12345");
     for (int block = 0; block < 4; ++block) {
-      tomil::XmlNode parent = r.AppendElement("parent");
+      tomil::OutputElement parent = r.AppendElement("parent");
       parent.WriteAttribute("id", std::to_string(block));
       for (int field = 0; field < 10; ++field) {
         parent.AppendElement("name").WriteText("Мария Ивановна Смирнова");
       }
     }
-    document.SaveAs(path);
+    benchmark::DoNotOptimize(document.Finish());
   }
 }
-BENCHMARK(BM_BuildAndSavePersonDocument)->Unit(benchmark::kMicrosecond);
-
-// One summary flush of an entry with many children, which the streamed save writes one child at a
-// time into the same string: the time per child must not grow with their number.
-void BM_FlushManyChildren(benchmark::State& state) {
-  const auto children = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    tomil::XmlDocument summary;
-    summary.StartEmpty();
-    summary.DeclareEncoding("windows-1251");
-    tomil::XmlNode persons = summary.AddTopElement("Pers");
-    tomil::XmlStreamedSave save(summary, persons);
-    for (int i = 0; i < children; ++i) persons.AppendElement("date").WriteText("16.11.1831");
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(save.FlushChildren());
-  }
-  state.SetItemsProcessed(state.iterations() * children);
-}
-BENCHMARK(BM_FlushManyChildren)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPersonDocument)->Unit(benchmark::kMicrosecond);
 
 // A whole conversion of a small synthetic tree, persons per second.
 void BM_ConvertTree(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include "convert/picture_log.h"
 #include "support/xml_document.h"
 #include "support/xml_node.h"
+#include "support/xml_output.h"
 
 namespace tomil {
 
@@ -43,25 +44,22 @@ struct ConversionState {
   // The id text and the position of the person at hand.
   std::string PersonId;
   std::size_t PersonPosition = 0;
-  // The bytes of text copied into the person document at hand since it last went to the disk:
-  // what tells a document too large to hold whole (one person can reference another, large one
-  // any number of times).
-  std::size_t PersonTextBytes = 0;
-
-  // The source tree document and the summary being built.
+  // The source tree document, the summary and the person document at hand, the last two
+  // written as bytes while they are built.
   XmlDocument XMLDoc1;
-  XmlDocument XMLDocOut;
+  OutputDocument XMLDocOut;
+  OutputDocument PersonDocument;
 
-  XmlNode SourceCursor;   // source tomilrecord, then the source Pers
-  XmlNode SourcePerson;   // source tree, then the person at hand
-  XmlNode SourceChild;    // the person's child being dispatched
-  XmlNode SummaryCursor;  // summary tomilrecord, then summary Pers
-  XmlNode SummaryParent;  // where the copier appends summary copies
-  XmlNode SummaryNode;    // the copier's latest summary copy
-  XmlNode PersonRoot;     // the r element of the person document at hand
-  XmlNode PersonNode;     // the copier's latest person-document copy
-  XmlNode RelativeBlock;  // the parent or spouse block being filled
-  XmlNode ChildBlock;     // the child block being filled inside a spouse block
+  XmlNode SourceCursor;         // source tomilrecord, then the source Pers
+  XmlNode SourcePerson;         // source tree, then the person at hand
+  XmlNode SourceChild;          // the person's child being dispatched
+  OutputElement SummaryCursor;  // summary tomilrecord, then summary Pers
+  OutputElement SummaryParent;  // where the copier appends summary copies
+  OutputElement SummaryNode;    // the copier's latest summary copy
+  OutputElement PersonRoot;     // the r element of the person document at hand
+  OutputElement PersonNode;     // the copier's latest person-document copy
+  OutputElement RelativeBlock;  // the parent or spouse block being filled
+  OutputElement ChildBlock;     // the child block being filled inside a spouse block
 
   // Built once per run from the source's person list.
   PersonIndex Persons;

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -11,13 +10,11 @@
 #include "convert/person_content.h"
 #include "support/atomic_file.h"
 #include "support/errors.h"
-#include "support/memory_tuning.h"
 #include "support/output_folder_lock.h"
 #include "support/output_queue.h"
 #include "support/platform.h"
-#include "support/utf8_path.h"
 #include "support/xml_node_list.h"
-#include "support/xml_streamed_save.h"
+#include "support/xml_output.h"
 
 namespace tomil {
 namespace {
@@ -26,7 +23,6 @@ constexpr std::string_view kEncoding = "windows-1251";
 constexpr std::string_view kCoordinates[] = {"x1", "y1", "x2", "y2"};
 // Output waiting for the disk, at most; the pass waits for the disk beyond that.
 constexpr std::size_t kMaxPendingOutput = 64 << 20;
-constexpr std::uintmax_t kTreeBytesPerSourceByte = 2;
 
 // Lets the operations of one pass send their file writing to the pass's output queue.
 class OutputScope {
@@ -97,16 +93,24 @@ std::string RequireAttribute(const ConversionState& state, const XmlNode& elemen
   return value.ToText();
 }
 
+// The handles into the person document at hand; they stop working when it is complete.
+void ForgetPersonDocument(ConversionState& state) {
+  for (OutputElement* element :
+       {&state.PersonRoot, &state.PersonNode, &state.RelativeBlock, &state.ChildBlock}) {
+    *element = OutputElement();
+  }
+}
+
 // Every pass starts from nothing: the source is read again and the summary starts empty.
 void ResetRun(ConversionState& state) {
-  for (XmlNode* node :
-       {&state.SourceCursor, &state.SourcePerson, &state.SourceChild, &state.SummaryCursor,
-        &state.SummaryParent, &state.SummaryNode, &state.PersonRoot, &state.PersonNode,
-        &state.RelativeBlock, &state.ChildBlock}) {
+  for (XmlNode* node : {&state.SourceCursor, &state.SourcePerson, &state.SourceChild}) {
     *node = XmlNode();
   }
+  ForgetPersonDocument(state);
+  state.SummaryCursor = OutputElement();
+  state.SummaryParent = OutputElement();
+  state.SummaryNode = OutputElement();
   state.XMLDoc1.Close();
-  state.XMLDocOut.Close();
   state.Persons.Clear();
   state.Pictures.Clear();
   state.Files.Clear();
@@ -140,7 +144,7 @@ bool IsSkipped(const ConversionState& state, const XmlNode& person) {
   return x1.IsNull() || x1.ToNumber() == 0;
 }
 
-void WriteIdAndCoordinates(const ConversionState& state, const XmlNode& person, XmlNode& r) {
+void WriteIdAndCoordinates(const ConversionState& state, const XmlNode& person, OutputElement& r) {
   r.WriteAttribute("id", state.PersonId);
   for (std::string_view name : kCoordinates) {
     XmlValue value = person.ReadAttribute(name);
@@ -153,16 +157,13 @@ void WriteIdAndCoordinates(const ConversionState& state, const XmlNode& person, 
 }
 
 // A person document: the declaration, the comment "tomilrecord" and the person's r element.
-XmlDocument StartPersonDocument(ConversionState& state, const XmlNode& person) {
-  XmlDocument document;
+void StartPersonDocument(ConversionState& state, const XmlNode& person) {
+  OutputDocument& document = state.PersonDocument;
   document.CreateDocument("1.0");
   document.DeclareEncoding(kEncoding);
-  XmlNodeList top = document.TopNodes();
-  top.InsertAt(top.Size(), document.MakeNode(XmlDocument::MakeKind::Comment, "tomilrecord"));
-  top.InsertAt(top.Size(), document.MakeNode(XmlDocument::MakeKind::Element, "r"));
-  state.PersonRoot = top.At(top.Size() - 1);
+  document.AddTopComment("tomilrecord");
+  state.PersonRoot = document.AddTopElement("r");
   WriteIdAndCoordinates(state, person, state.PersonRoot);
-  return document;
 }
 
 // The id names the file, so it may neither lead out of the output folder, nor name something that
@@ -200,50 +201,41 @@ class StreamedFile {
   std::optional<AtomicFile> file_;
 };
 
-// The summary as it is built and written away person by person, so that it is never held whole.
+// The summary's file, written person by person, so that the summary is never held whole.
 struct SummaryOutput {
-  XmlStreamedSave serializer;
   std::shared_ptr<StreamedFile> file;
 };
 
 void FlushSummary(ConversionState& state, SummaryOutput& summary) {
-  std::string bytes = summary.serializer.FlushChildren();
+  std::string bytes = state.XMLDocOut.TakeBytes();
   if (bytes.empty()) return;
   SubmitOutput(state, bytes.size(),
                [file = summary.file, bytes = std::move(bytes)] { file->Append(bytes); });
 }
 
-// Beyond this much copied text a person document goes to the disk in pieces as it is built.
+// Beyond this many bytes a person document goes to the disk in pieces as it is built.
 constexpr std::size_t kPersonDocumentHeldWhole = 4 << 20;
 
 // A person document on its way to the disk. Most are small and written whole once complete; one
-// that grows large (a person who references a large one many times) has its complete children
-// written away after each child of the source person, so that memory stays bounded whatever the
-// size of the document. The bytes are the same either way.
+// that grows large (a person who references a large one many times) has its bytes so far written
+// away after each child of the source person, so that memory stays bounded whatever the size of
+// the document. The bytes are the same either way.
 class PersonDocumentOutput {
  public:
-  PersonDocumentOutput(ConversionState& state, XmlDocument& document, std::string path)
-      : state_(state), serializer_(document, state.PersonRoot), path_(std::move(path)) {
-    state_.PersonTextBytes = 0;
-  }
+  PersonDocumentOutput(ConversionState& state, std::string path)
+      : state_(state), path_(std::move(path)) {}
 
   void ChildDone() {
-    if (state_.PersonTextBytes < kPersonDocumentHeldWhole) return;
-    state_.PersonTextBytes = 0;
-    // The copies that go to the disk now are freed: nothing may reach them any more.
-    state_.PersonNode = XmlNode();
-    state_.RelativeBlock = XmlNode();
-    state_.ChildBlock = XmlNode();
-    std::string bytes = serializer_.FlushChildren();
-    // The text grew by doubling; while it waits for the disk it should hold no more than itself.
-    bytes.shrink_to_fit();
+    if (state_.PersonDocument.PendingBytes() < kPersonDocumentHeldWhole) return;
+    std::string bytes = state_.PersonDocument.TakeBytes();
     if (!file_) file_ = std::make_shared<StreamedFile>(path_);
     SubmitOutput(state_, bytes.size(),
                  [file = file_, bytes = std::move(bytes)] { file->Append(bytes); });
   }
 
   void Finish() {
-    std::string rest = serializer_.Finish();
+    ForgetPersonDocument(state_);
+    std::string rest = state_.PersonDocument.Finish();
     const std::size_t size = rest.size();
     if (file_) {
       SubmitFileOutput(state_, path_, size,
@@ -258,7 +250,6 @@ class PersonDocumentOutput {
 
  private:
   ConversionState& state_;
-  XmlStreamedSave serializer_;
   std::string path_;
   std::shared_ptr<StreamedFile> file_;
 };
@@ -271,15 +262,15 @@ void ConvertPerson(ConversionState& state, const XmlNode& person, SummaryOutput&
   // Checked before the person's pictures are written: a document that cannot be written ends the
   // pass before anything of the person's is on the disk.
   const std::string path = PersonDocumentPath(state);
-  XmlDocument document = StartPersonDocument(state, person);
-  PersonDocumentOutput output(state, document, path);
+  StartPersonDocument(state, person);
+  PersonDocumentOutput output(state, path);
   state.SummaryParent = state.SummaryCursor.AppendElement("r");
   WriteIdAndCoordinates(state, person, state.SummaryParent);
   FillPersonContent(state, [&output] { output.ChildDone(); });
   output.Finish();
   // The person's summary entry is complete and leaves memory now.
-  state.SummaryParent = XmlNode();
-  state.SummaryNode = XmlNode();
+  state.SummaryParent = OutputElement();
+  state.SummaryNode = OutputElement();
   FlushSummary(state, summary);
   if (state.Listener != nullptr) state.Listener->PersonDone(state.PersonPosition, true);
 }
@@ -310,27 +301,6 @@ void ThrowIfStopRequested(const std::atomic<bool>* stop) {
   if (stop != nullptr && *stop) throw Interrupted();
 }
 
-// While the source is parsed the output thread has nothing to write; it faults in the memory the
-// parse is about to fill (the parsed tree takes about twice the source), and stops when the parse
-// is over, however it ends.
-class ParseInProgress {
- public:
-  ParseInProgress(const ConversionState& state, OutputQueue& output) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8(state.SourcePath), error);
-    if (error) return;  // the parse reports what is wrong with the source
-    output.Submit(0, [bytes = kTreeBytesPerSourceByte * size, parsed = parsed_] {
-      PrefaultHeap(bytes, *parsed);
-    });
-  }
-  ~ParseInProgress() { *parsed_ = true; }
-  ParseInProgress(const ParseInProgress&) = delete;
-  ParseInProgress& operator=(const ParseInProgress&) = delete;
-
- private:
-  std::shared_ptr<std::atomic<bool>> parsed_ = std::make_shared<std::atomic<bool>>(false);
-};
-
 }  // namespace
 
 void ConvertTree(ConversionState& state, PassListener& listener) {
@@ -341,19 +311,15 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   ResetRun(state);
   std::unique_ptr<OutputFolderLock> folder;
   OutputQueue output(kMaxPendingOutput);
-  {
-    const ParseInProgress parsing(state, output);
-    state.XMLDoc1.OpenFile(state.SourcePath, [&listener](std::uint64_t read, std::uint64_t total) {
-      listener.SourceRead(read, total);
-    });
-  }
+  state.XMLDoc1.OpenFile(state.SourcePath, [&listener](std::uint64_t read, std::uint64_t total) {
+    listener.SourceRead(read, total);
+  });
   if (!state.OutputFolderHeld) folder = OutputFolderLock::TakeIfWritable(state.OutputDir);
   StartSummary(state);
   const XmlNodeList persons = state.SourceCursor.ChildList();
   state.Persons.Build(state.SourceCursor);
 
-  SummaryOutput summary{XmlStreamedSave(state.XMLDocOut, state.SummaryCursor),
-                        std::make_shared<StreamedFile>(state.SummaryPath)};
+  SummaryOutput summary{std::make_shared<StreamedFile>(state.SummaryPath)};
   OutputScope output_scope(state, output);
   ListenerScope listener_scope(state, listener);
 
@@ -364,7 +330,7 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
       listener.PersonStarted(position, persons.Size());
       ConvertPersonAt(state, persons, position, summary);
     }
-    std::string rest = summary.serializer.Finish();
+    std::string rest = state.XMLDocOut.Finish();
     // A stop requested while the last files are written still keeps the earlier summary.
     state.Files.Names.insert(platform::FileNameKey(state.SummaryPath));
     output.Submit(rest.size(), [stop = state.StopRequested, &files = state.Files,

@@ -16,7 +16,8 @@ enum class LeafKind { Plain, Extract };
 
 // Copies the attributes in source order. Only b64="T" as the last attribute marks a picture,
 // since the kind is decided anew at every attribute; it arrives in both copies as b64="L".
-LeafKind CopyAttributes(const XmlNode& source, XmlNode& person_copy, XmlNode* summary_copy) {
+LeafKind CopyAttributes(const XmlNode& source, OutputElement& person_copy,
+                        OutputElement* summary_copy) {
   LeafKind kind = LeafKind::Plain;
   XmlNodeList attributes = source.AttributeList();
   for (std::size_t i = 0; i < attributes.Size(); ++i) {
@@ -61,9 +62,9 @@ void ExtractPicture(ConversionState& state, const XmlNode& source) {
   // already holds exactly these bytes.
   if (state.Pictures.Holds(path, source.Identity())) return;
   state.Pictures.Record(path, source.Identity());
-  // The source keeps its text unchanged for the whole run, so the view outlives the job.
-  std::string_view text = source.ViewText();
-  SubmitFileOutput(state, path, text.size(), [path, text] {
+  // The job holds the store, which never changes, so the view stays valid until it is done.
+  const std::string_view text = source.ViewText();
+  SubmitFileOutput(state, path, text.size(), [path, text, store = state.XMLDoc1.Store()] {
     AtomicFile file(path);
     Bytes bytes = DecodeBase64(text);
     file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -72,7 +73,7 @@ void ExtractPicture(ConversionState& state, const XmlNode& source) {
   if (state.Listener != nullptr) state.Listener->PictureWritten();
 }
 
-void CopyLeafText(const XmlNode& source, XmlNode& person_copy, XmlNode* summary_copy) {
+void CopyLeafText(const XmlNode& source, OutputElement& person_copy, OutputElement* summary_copy) {
   std::string_view text = source.ViewText();
   person_copy.WriteText(text);
   if (summary_copy != nullptr) summary_copy->WriteText(text);
@@ -80,10 +81,10 @@ void CopyLeafText(const XmlNode& source, XmlNode& person_copy, XmlNode* summary_
 
 // Each child's summary copy goes under this element's summary copy; the caller's summary parent
 // is restored after every child, so every level leaves it as it found it.
-void CopyChildren(ConversionState& state, const XmlNodeList& children, XmlNode& person_copy,
-                  XmlNode* summary_copy, CopyMode mode) {
+void CopyChildren(ConversionState& state, const XmlNodeList& children, OutputElement& person_copy,
+                  OutputElement* summary_copy, CopyMode mode) {
   for (std::size_t j = 0; j < children.Size(); ++j) {
-    XmlNode saved_parent;
+    OutputElement saved_parent;
     if (summary_copy != nullptr) {
       saved_parent = state.SummaryParent;
       state.SummaryParent = *summary_copy;
@@ -97,13 +98,13 @@ void CopyChildren(ConversionState& state, const XmlNodeList& children, XmlNode& 
   }
 }
 
-void CopyElementNode(ConversionState& state, XmlNode& target, const XmlNode& source,
+void CopyElementNode(ConversionState& state, OutputElement& target, const XmlNode& source,
                      CopyMode mode) {
   const bool summary = mode == CopyMode::PersonAndSummary;
   std::string_view name = source.BaseName();
-  XmlNode summary_copy = summary ? state.SummaryParent.AppendElement(name) : XmlNode();
-  XmlNode person_copy = target.AppendElement(name);
-  XmlNode* summary_target = summary ? &summary_copy : nullptr;
+  OutputElement summary_copy = summary ? state.SummaryParent.AppendElement(name) : OutputElement();
+  OutputElement person_copy = target.AppendElement(name);
+  OutputElement* summary_target = summary ? &summary_copy : nullptr;
 
   LeafKind kind = CopyAttributes(source, person_copy, summary_target);
   if (name == "preview") kind = LeafKind::Extract;
@@ -113,7 +114,6 @@ void CopyElementNode(ConversionState& state, XmlNode& target, const XmlNode& sou
     CopyChildren(state, children, person_copy, summary_target, mode);
   } else if (kind == LeafKind::Plain) {
     CopyLeafText(source, person_copy, summary_target);
-    state.PersonTextBytes += source.ViewText().size();
   } else {
     ExtractPicture(state, source);
   }
@@ -123,7 +123,7 @@ void CopyElementNode(ConversionState& state, XmlNode& target, const XmlNode& sou
 
 // Text, comments and processing instructions among an element's children are copied as what
 // they are; CDATA becomes text with the same characters.
-void AppendNonElement(XmlNode& parent, const XmlNode& source) {
+void AppendNonElement(OutputElement& parent, const XmlNode& source) {
   switch (source.Kind()) {
     case NodeKind::Text:
     case NodeKind::CData:
@@ -142,14 +142,14 @@ void AppendNonElement(XmlNode& parent, const XmlNode& source) {
 
 }  // namespace
 
-void CopyElement(ConversionState& state, XmlNode target, const XmlNode& source, CopyMode mode) {
+void CopyElement(ConversionState& state, OutputElement target, const XmlNode& source,
+                 CopyMode mode) {
   if (source.Kind() == NodeKind::Element) {
     CopyElementNode(state, target, source, mode);
     return;
   }
   if (mode == CopyMode::PersonAndSummary) AppendNonElement(state.SummaryParent, source);
   AppendNonElement(target, source);
-  state.PersonTextBytes += source.ViewText().size();
 }
 
 }  // namespace tomil

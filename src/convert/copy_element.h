@@ -2,6 +2,7 @@
 
 #include "convert/conversion_state.h"
 #include "support/xml_node.h"
+#include "support/xml_output.h"
 
 namespace tomil {
 
@@ -11,6 +12,7 @@ enum class CopyMode { PersonOnly = 0, PersonAndSummary = 1 };
 // and, in PersonAndSummary mode, as the last child of state.SummaryParent in the summary, which it
 // leaves as it found it. Base64 text marked by b64="T" (as the last attribute) or by the element
 // name preview is decoded into the file "p_" + the sibling file element's text in OutputDir.
-void CopyElement(ConversionState& state, XmlNode target, const XmlNode& source, CopyMode mode);
+void CopyElement(ConversionState& state, OutputElement target, const XmlNode& source,
+                 CopyMode mode);
 
 }  // namespace tomil

@@ -5,7 +5,7 @@
 
 namespace tomil {
 
-void CopyRelative(ConversionState& state, XmlNode target, std::string_view id) {
+void CopyRelative(ConversionState& state, OutputElement target, std::string_view id) {
   // The index answers what a scan of the person list would, and leaves the cursor where a scan
   // would have left it.
   state.SourceCursor = state.Persons.List();

@@ -22,8 +22,8 @@ std::string ReferencedId(const XmlNode& reference) {
   return attributes.At(0).ReadText();
 }
 
-XmlNode AppendBlock(XmlNode& parent, std::string_view name, const std::string& id) {
-  XmlNode block = parent.AppendElement(name);
+OutputElement AppendBlock(OutputElement& parent, std::string_view name, const std::string& id) {
+  OutputElement block = parent.AppendElement(name);
   block.WriteAttribute("id", id);
   return block;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -10,14 +11,14 @@ namespace tomil {
 // decoded and written again: the file would end the same.
 class PictureLog {
  public:
-  bool Holds(const std::string& path, const void* source) const;
-  void Record(const std::string& path, const void* source);
+  bool Holds(const std::string& path, std::uint64_t source) const;
+  void Record(const std::string& path, std::uint64_t source);
   // Something other than a picture was written at path.
   void Forget(const std::string& path);
   void Clear() { last_source_.clear(); }
 
  private:
-  std::unordered_map<std::string, const void*> last_source_;
+  std::unordered_map<std::string, std::uint64_t> last_source_;
 };
 
 }  // namespace tomil

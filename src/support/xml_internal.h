@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/xml_names.h"
+
 namespace tomil::xml_internal {
 
 inline std::string_view View(const xmlChar* text) {
@@ -32,8 +34,5 @@ inline std::string FullName(const xmlNode* node) {
   }
   return name;
 }
-
-// Refuses a name that cannot stand in a windows-1251 document.
-void CheckWritableName(std::string_view name);
 
 }  // namespace tomil::xml_internal

@@ -1,66 +1,64 @@
 #include "support/xml_node_list.h"
 
-#include <libxml/tree.h>
-
-#include <utility>
+#include <string>
 
 #include "support/errors.h"
-#include "support/xml_internal.h"
+#include "support/xml_document.h"
+#include "support/xml_names.h"
 
 namespace tomil {
 
-using xml_internal::Chars;
-using xml_internal::View;
-
-DetachedNode::DetachedNode(XmlDocumentRef document, _xmlNode* node)
-    : document_(std::move(document)), node_(node) {}
-
-DetachedNode::DetachedNode(DetachedNode&& other) noexcept
-    : document_(std::move(other.document_)), node_(std::exchange(other.node_, nullptr)) {}
-
-DetachedNode::~DetachedNode() {
-  if (node_ != nullptr) xmlFreeNode(node_);
-}
-
-XmlNodeList::XmlNodeList(XmlDocumentRef document, _xmlNode* owner, Of of)
-    : document_(std::move(document)), owner_(owner), of_(of) {
-  for (xmlNode* node = First(); node != nullptr; node = node->next) ++size_;
-}
-
-xmlNode* XmlNodeList::First() const {
-  if (of_ == Of::Children) return owner_->children;
-  if (owner_->type != XML_ELEMENT_NODE) return nullptr;
-  return reinterpret_cast<xmlNode*>(owner_->properties);
-}
-
-xmlNode* XmlNodeList::NodeAt(std::size_t index) const {
-  if (cursor_ == nullptr || index < cursor_index_) {
-    cursor_ = First();
-    cursor_index_ = 0;
+XmlNodeList::XmlNodeList(XmlSource* source, Index owner, Of of)
+    : source_(source), owner_(owner), of_(of) {
+  size_ = StoredCount();
+  if (of_ == Of::Children && !source_->additions->children.empty()) {
+    const auto added = source_->additions->children.find(owner_);
+    if (added != source_->additions->children.end()) size_ += added->second.size();
   }
-  while (cursor_index_ < index) {
-    cursor_ = cursor_->next;
-    ++cursor_index_;
-  }
-  return cursor_;
+}
+
+bool XmlNodeList::OwnerIsAdded() const { return owner_ >= source_->store->NodeCount(); }
+
+// The owner's nodes in the store, without the added ones.
+std::uint32_t XmlNodeList::StoredCount() const {
+  if (OwnerIsAdded()) return 0;
+  const SourceStore& store = *source_->store;
+  return of_ == Of::Children ? store.ChildCount(owner_) : store.AttributeCount(owner_);
+}
+
+std::string XmlNodeList::OwnerLabel() const {
+  const std::string_view name = XmlNode(source_, owner_).BaseName();
+  return name.empty() ? "the document" : "<" + std::string(name) + ">";
 }
 
 XmlNode XmlNodeList::At(std::size_t index) const {
   if (index >= size_) {
     throw XmlError("position " + std::to_string(index) + " is beyond the " + std::to_string(size_) +
-                   (of_ == Of::Children ? " child nodes" : " attributes") + " of <" +
-                   std::string(View(owner_->name)) + ">");
+                   (of_ == Of::Children ? " child nodes" : " attributes") + " of " + OwnerLabel());
   }
-  return XmlNode(document_, NodeAt(index));
+  if (of_ == Of::Attributes) return XmlNode(source_, owner_, static_cast<std::uint32_t>(index));
+  const std::uint32_t stored = StoredCount();
+  if (index >= stored)
+    return XmlNode(source_, source_->additions->children.at(owner_)[index - stored]);
+  const SourceStore& store = *source_->store;
+  if (!has_cursor_ || index < cursor_position_) {
+    cursor_ = store.FirstChild(owner_);
+    cursor_position_ = 0;
+    has_cursor_ = true;
+  }
+  while (cursor_position_ < index) {
+    cursor_ = store.NextSibling(cursor_);
+    ++cursor_position_;
+  }
+  return XmlNode(source_, cursor_);
 }
 
 XmlNode XmlNodeList::FindChild(std::string_view name) const {
-  xmlNode* node = First();
-  for (std::size_t i = 0; i < size_; ++i, node = node->next) {
-    if (node->type != XML_ELEMENT_NODE && node->type != XML_ATTRIBUTE_NODE) continue;
-    if (View(node->name) == name || xml_internal::FullName(node) == name) {
-      return XmlNode(document_, node);
-    }
+  for (std::size_t k = 0; k < size_; ++k) {
+    const XmlNode node = At(k);
+    const NodeKind kind = node.Kind();
+    if (kind != NodeKind::Element && kind != NodeKind::Attribute) continue;
+    if (node.BaseName() == name || node.FullName() == name) return node;
   }
   return {};
 }
@@ -70,24 +68,12 @@ XmlNode XmlNodeList::Named(std::string_view name) {
   if (!found.IsNone()) return found;
   if (of_ != Of::Children) throw XmlError("cannot add an element to a list of attributes");
   xml_internal::CheckWritableName(name);
-  xmlNode* added = xmlNewDocNode(owner_->doc, nullptr, Chars(std::string(name)), nullptr);
-  xmlAddChild(owner_, added);
+  SourceAdditions& additions = *source_->additions;
+  const Index added = source_->store->NodeCount() + static_cast<Index>(additions.elements.size());
+  additions.elements.push_back({std::string(name), owner_});
+  additions.children[owner_].push_back(added);
   ++size_;
-  return XmlNode(document_, added);
-}
-
-void XmlNodeList::InsertAt(std::size_t position, DetachedNode node) {
-  if (of_ != Of::Children || position > size_) {
-    throw XmlError("cannot insert a node at position " + std::to_string(position));
-  }
-  xmlNode* inserted = std::exchange(node.node_, nullptr);
-  if (position < size_) {
-    xmlAddPrevSibling(NodeAt(position), inserted);
-  } else {
-    xmlAddChild(owner_, inserted);
-  }
-  ++size_;
-  cursor_ = nullptr;
+  return XmlNode(source_, added);
 }
 
 }  // namespace tomil

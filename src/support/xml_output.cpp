@@ -113,6 +113,18 @@ std::string OutputDocument::Finish() {
   return rest;
 }
 
+std::string_view OutputElement::BaseName() const {
+  const OutputDocument& document = OutputDocument::DocumentOf(*this);
+  return document.NameAt(document.DepthOf(*this));
+}
+
+OutputElement OutputElement::ParentElement() const {
+  const OutputDocument& document = OutputDocument::DocumentOf(*this);
+  const std::size_t depth = document.DepthOf(*this);
+  if (depth == 0) return {};
+  return OutputElement(document_, depth - 1, document.open_[depth - 1].serial);
+}
+
 OutputDocument& OutputDocument::DocumentOf(const OutputElement& element) {
   if (element.document_ == nullptr) throw XmlError("the element handle refers to no element");
   return *element.document_;

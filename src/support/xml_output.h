@@ -23,6 +23,15 @@ class OutputElement {
 
   bool IsNone() const { return document_ == nullptr; }
 
+  // While the element is open: its name, and the open element it was appended to (none for a
+  // top-level element).
+  std::string_view BaseName() const;
+  OutputElement ParentElement() const;
+
+  friend bool operator==(const OutputElement& a, const OutputElement& b) {
+    return a.document_ == b.document_ && a.serial_ == b.serial_;
+  }
+
   // Appends a new last child element and returns it; elements open inside this one are completed
   // first. Names that are no XML name or that windows-1251 cannot hold are refused with XmlError.
   OutputElement AppendElement(std::string_view name);

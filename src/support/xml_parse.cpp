@@ -9,10 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include "support/errors.h"
 #include "support/platform.h"
+#include "support/source_store_builder.h"
 #include "support/utf8_path.h"
 #include "support/xml_document.h"
 #include "support/xml_encoding.h"
@@ -21,9 +24,15 @@
 namespace tomil::xml_internal {
 namespace {
 
-// What the parse learned beyond libxml2's own error state; reached through the context's
-// _private pointer from the callbacks.
+class NameNumbers;
+
+// What the parse learned beyond libxml2's own error state, and the store it builds; reached
+// through the context's _private pointer from the callbacks.
 struct ParseState {
+  SourceStoreBuilder* store = nullptr;
+  NameNumbers* names = nullptr;
+  std::string value_buffer;
+  std::string failure;  // what stopped the store's building
   int fd = -1;
   const ReadProgress* progress = nullptr;
   std::uint64_t read = 0;
@@ -83,76 +92,130 @@ void RefuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*
   xmlStopParser(static_cast<xmlParserCtxt*>(context));
 }
 
+// The number of each name the parser reports, by the parser's own interned pointers: a source
+// uses a few dozen names millions of times.
+class NameNumbers {
+ public:
+  explicit NameNumbers(SourceStoreBuilder& store) : store_(store) {}
+
+  // A name with a declared prefix is known by its local part; one whose prefix is declared nowhere
+  // keeps the prefix as part of its name, as a namespace-unaware reader sees it.
+  std::uint32_t Of(const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
+    const Key key{local, prefix, uri != nullptr};
+    const auto found = numbers_.find(key);
+    if (found != numbers_.end()) return found->second;
+    std::string full(View(local));
+    if (prefix != nullptr) full.insert(0, std::string(View(prefix)) + ":");
+    const std::string_view base = uri != nullptr ? View(local) : std::string_view(full);
+    const std::uint32_t number = store_.InternName(base, full);
+    numbers_.emplace(key, number);
+    return number;
+  }
+
+ private:
+  struct Key {
+    const xmlChar* local;
+    const xmlChar* prefix;
+    bool declared;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const noexcept {
+      const auto a = reinterpret_cast<std::uintptr_t>(key.local);
+      const auto b = reinterpret_cast<std::uintptr_t>(key.prefix);
+      return std::hash<std::uintptr_t>()(a * 31 + b + key.declared);
+    }
+  };
+  SourceStoreBuilder& store_;
+  std::unordered_map<Key, std::uint32_t, KeyHash> numbers_;
+};
+
+// libxml2 hands over an attribute value with its references resolved, except that an ampersand
+// arrives as the reference "&#38;" (left for a tree builder to resolve).
+std::string_view ResolveAmpersands(std::string_view value, std::string& buffer) {
+  if (value.find('&') == value.npos) return value;
+  buffer.clear();
+  constexpr std::string_view kAmpersand = "&#38;";
+  for (std::size_t k = 0; k < value.size();) {
+    if (value.substr(k, kAmpersand.size()) == kAmpersand) {
+      buffer += '&';
+      k += kAmpersand.size();
+    } else if (value[k] == '&') {
+      throw XmlError("an attribute value holds an unresolved reference");
+    } else {
+      buffer += value[k++];
+    }
+  }
+  return buffer;
+}
+
+// A failure inside a callback cannot cross libxml2, which is C: it is kept and the parse stopped.
+template <typename Build>
+void Guarded(void* context, Build build) {
+  ParseState& state = StateOf(context);
+  try {
+    build(*state.store, state);
+  } catch (const std::exception& failure) {
+    if (state.failure.empty()) state.failure = failure.what();
+    xmlStopParser(static_cast<xmlParserCtxt*>(context));
+  }
+}
+
 void StartElement(void* context, const xmlChar* localname, const xmlChar* prefix,
-                  const xmlChar* uri, int namespaces_count, const xmlChar** namespaces,
-                  int attributes_count, int defaulted_count, const xmlChar** attributes) {
+                  const xmlChar* uri, int namespaces_count, const xmlChar**, int attributes_count,
+                  int, const xmlChar** attributes) {
   ParseState& state = StateOf(context);
   if (++state.depth > kMaxNestingDepth) {
     state.too_deep = true;
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
     return;
   }
-  // Checked before libxml2 builds the element, which is where the cost would be paid.
   if (attributes_count + namespaces_count > kMaxAttributes) {
     state.crowded_element = "line " + std::to_string(xmlSAX2GetLineNumber(context)) + ": <" +
-                            std::string(reinterpret_cast<const char*>(localname)) + ">";
+                            std::string(View(localname)) + ">";
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
     return;
   }
-  xmlSAX2StartElementNs(context, localname, prefix, uri, namespaces_count, namespaces,
-                        attributes_count, defaulted_count, attributes);
-}
-
-bool IsWhiteSpaceOnly(const xmlNode* node) {
-  if (node->type != XML_TEXT_NODE) return false;
-  for (const xmlChar* c = node->content; c != nullptr && *c != 0; ++c) {
-    if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n') return false;
-  }
-  return true;
-}
-
-// The element's children are complete when it ends: the place to drop its white-space texts
-// while they are still in cache.
-void DropWhiteSpaceChildren(xmlNode* element) {
-  for (xmlNode* child = element->children; child != nullptr;) {
-    xmlNode* next = child->next;
-    if (IsWhiteSpaceOnly(child)) {
-      xmlUnlinkNode(child);
-      xmlFreeNode(child);
+  Guarded(context, [&](SourceStoreBuilder& store, ParseState& parse) {
+    store.StartElement(parse.names->Of(localname, prefix, uri));
+    // Five pointers an attribute: local name, prefix, namespace, value, end of the value.
+    for (int k = 0; k < attributes_count; ++k) {
+      const xmlChar** attribute = attributes + 5 * k;
+      const std::string_view value(reinterpret_cast<const char*>(attribute[3]),
+                                   static_cast<std::size_t>(attribute[4] - attribute[3]));
+      store.AddAttribute(parse.names->Of(attribute[0], attribute[1], attribute[2]),
+                         ResolveAmpersands(value, parse.value_buffer));
     }
-    child = next;
-  }
+  });
 }
 
-// The parser grows a long text by doubling its buffer, so a picture's Base64 text can hold up to
-// twice its length; once the element has ended the text is final and the slack is given back.
-void ReleaseTextSlack(xmlNode* element) {
-  constexpr std::size_t kWorthShrinking = 4096;
-  for (xmlNode* child = element->children; child != nullptr; child = child->next) {
-    xmlChar* content = child->content;
-    if (child->type != XML_TEXT_NODE || content == nullptr ||
-        content == reinterpret_cast<xmlChar*>(&child->properties) ||
-        (element->doc != nullptr && xmlDictOwns(element->doc->dict, content))) {
-      continue;
-    }
-    std::size_t length = std::strlen(reinterpret_cast<const char*>(content));
-    if (length < kWorthShrinking) continue;
-    if (auto* shrunk = static_cast<xmlChar*>(xmlRealloc(content, length + 1)))
-      child->content = shrunk;
-  }
-}
-
-void EndElement(void* context, const xmlChar* localname, const xmlChar* prefix,
-                const xmlChar* uri) {
-  auto* parser = static_cast<xmlParserCtxt*>(context);
+void EndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
   --StateOf(context).depth;
-  xmlNode* element = parser->node;
-  xmlSAX2EndElementNs(context, localname, prefix, uri);
-  // After the end the parser appends nothing more to the element's texts.
-  if (element != nullptr) {
-    DropWhiteSpaceChildren(element);
-    ReleaseTextSlack(element);
-  }
+  Guarded(context, [](SourceStoreBuilder& store, ParseState&) { store.EndElement(); });
+}
+
+std::string_view Span(const xmlChar* text, int length) {
+  return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)};
+}
+
+void Characters(void* context, const xmlChar* text, int length) {
+  Guarded(context,
+          [&](SourceStoreBuilder& store, ParseState&) { store.AddCharacters(Span(text, length)); });
+}
+
+void CDataBlock(void* context, const xmlChar* text, int length) {
+  Guarded(context,
+          [&](SourceStoreBuilder& store, ParseState&) { store.AddCData(Span(text, length)); });
+}
+
+void Comment(void* context, const xmlChar* text) {
+  Guarded(context, [&](SourceStoreBuilder& store, ParseState&) { store.AddComment(View(text)); });
+}
+
+void ProcessingInstruction(void* context, const xmlChar* target, const xmlChar* content) {
+  Guarded(context, [&](SourceStoreBuilder& store, ParseState& parse) {
+    store.AddProcessingInstruction(parse.names->Of(target, nullptr, nullptr), View(content));
+  });
 }
 
 // The first error gives the reason. An error raised outside the parser (a byte the declared
@@ -194,23 +257,23 @@ class GlobalErrorScope {
   static void IgnoreStructured(void*, xmlError*) {}
 };
 
-// Every CDATA section is a node of its own, as the source has it; libxml2 would append a section to
-// one right before it.
-void CDataBlock(void* context, const xmlChar* value, int length) {
-  auto* parser = static_cast<xmlParserCtxt*>(context);
-  if (parser->node == nullptr) return;
-  xmlNode* section = xmlNewCDataBlock(parser->myDoc, value, length);
-  if (section != nullptr && xmlAddChild(parser->node, section) == nullptr) xmlFreeNode(section);
-}
-
-xmlSAXHandler GuardedHandler() {
+// Only the callbacks below build anything: the document is the store, not a libxml2 tree.
+xmlSAXHandler StoreBuildingHandler() {
   xmlSAXHandler handler{};
   xmlSAXVersion(&handler, 2);
   handler.internalSubset = RefuseDoctype;
   handler.externalSubset = nullptr;
+  handler.startDocument = nullptr;
+  handler.endDocument = nullptr;
   handler.startElementNs = StartElement;
   handler.endElementNs = EndElement;
+  handler.characters = Characters;
+  // The same function for both, so that libxml2 never judges white space on its own.
+  handler.ignorableWhitespace = Characters;
   handler.cdataBlock = CDataBlock;
+  handler.comment = Comment;
+  handler.processingInstruction = ProcessingInstruction;
+  handler.reference = nullptr;
   handler.serror = RecordError;
   handler.error = nullptr;
   handler.warning = nullptr;
@@ -223,7 +286,7 @@ xmlSAXHandler GuardedHandler() {
 }
 
 void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const ParseState& state,
-                  const xmlDoc* document) {
+                  bool has_root) {
   if (state.doctype) Refuse(path, "it holds a DOCTYPE, which is not accepted");
   if (state.too_deep) {
     Refuse(path, "elements are nested deeper than " + std::to_string(kMaxNestingDepth) + " levels");
@@ -232,18 +295,20 @@ void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const Pa
     Refuse(path, state.crowded_element + " has more than " + std::to_string(kMaxAttributes) +
                      " attributes and namespace declarations");
   }
+  if (!state.failure.empty()) Refuse(path, state.failure);
   if (state.read_error != 0) Refuse(path, std::strerror(state.read_error));
   if (!state.error.empty()) {
     Refuse(path, "line " + std::to_string(state.error_line) + ": " + state.error);
   }
-  if (!parser.wellFormed || parser.errNo != XML_ERR_OK || document == nullptr) {
+  if (!parser.wellFormed || parser.errNo != XML_ERR_OK || !has_root) {
     Refuse(path, "it is not a well-formed XML document");
   }
 }
 
 }  // namespace
 
-xmlDoc* ParseFile(const std::string& path, const ReadProgress& progress) {
+std::shared_ptr<const SourceStore> ParseFile(const std::string& path,
+                                             const ReadProgress& progress) {
   ParseState state;
   state.fd = platform::OpenForReading(path);
   if (state.fd < 0) Refuse(path, std::strerror(errno));
@@ -252,29 +317,28 @@ xmlDoc* ParseFile(const std::string& path, const ReadProgress& progress) {
     state.size = SizeOf(path);
   }
   std::unique_ptr<int, void (*)(int*)> close_fd(&state.fd, [](int* fd) { platform::Close(*fd); });
+  SourceStoreBuilder store;
+  NameNumbers names(store);
+  state.store = &store;
+  state.names = &names;
 
   UseWindows1251Table();
   GlobalErrorScope errors(state);
-  xmlSAXHandler handler = GuardedHandler();
+  xmlSAXHandler handler = StoreBuildingHandler();
   xmlParserCtxt* parser = xmlCreateIOParserCtxt(&handler, nullptr, ReadSource, CloseSource, &state,
                                                 XML_CHAR_ENCODING_NONE);
   if (parser == nullptr) Refuse(path, "the parser could not be started");
   std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> owner(parser, xmlFreeParserCtxt);
   parser->_private = &state;
   // HUGE admits pictures of hundreds of megabytes in one text; the limits it lifts are ours to
-  // keep: entities cannot exist without a DOCTYPE, and the depth is counted above. COMPACT keeps
-  // short texts inside their nodes, which saves an allocation for most texts of a family tree;
-  // such a text must never be changed in place, and the conversion never changes source texts.
-  // Not NOBLANKS: it judges each chunk of character data on its own, and with CRLF line ends drops
-  // the blanks that open a text; texts of white space as a whole are dropped when their element
-  // ends instead.
-  xmlCtxtUseOptions(parser, XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_COMPACT);
+  // keep: entities cannot exist without a DOCTYPE, and the depth is counted above. Not NOBLANKS:
+  // it judges each chunk of character data on its own, and with CRLF line ends drops the blanks
+  // that open a text; the store drops the texts that are white space as a whole itself.
+  xmlCtxtUseOptions(parser, XML_PARSE_HUGE | XML_PARSE_NONET);
 
   xmlParseDocument(parser);
-  std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> document(parser->myDoc, xmlFreeDoc);
-  parser->myDoc = nullptr;
-  CheckOutcome(path, *parser, state, document.get());
-  return document.release();
+  CheckOutcome(path, *parser, state, store.HasRoot());
+  return store.Finish();
 }
 
 }  // namespace tomil::xml_internal

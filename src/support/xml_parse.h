@@ -2,19 +2,19 @@
 
 // The parser behind XmlDocument::OpenFile; nothing outside src/support includes this.
 
-#include <libxml/tree.h>
-
+#include <memory>
 #include <string>
 
+#include "support/source_store.h"
 #include "support/xml_document.h"
 
 namespace tomil::xml_internal {
 
-// Parses the file at path into a new document, or fails with XmlError. Reads only that file,
+// Parses the file at path into a new store, or fails with XmlError. Reads only that file,
 // byte for byte (no decompression, no URL, no entity or DTD loading), refuses a DOCTYPE before
 // anything in it is read, refuses nesting deeper than kMaxNestingDepth and elements with more than
 // kMaxAttributes attributes, and drops every text node that holds only white space. Tells progress
 // (when given) after every read.
-xmlDoc* ParseFile(const std::string& path, const ReadProgress& progress);
+std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const ReadProgress& progress);
 
 }  // namespace tomil::xml_internal

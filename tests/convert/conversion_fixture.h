@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "support/xml_document.h"
 #include "support/xml_node.h"
 #include "support/xml_node_list.h"
+#include "support/xml_output.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil::testing {
@@ -190,9 +192,9 @@ class DirectCopyTest : public ConversionTest {
     state_.SourceCursor =
         state_.XMLDoc1.TopNodes().FindChild("tomilrecord").ChildList().FindChild("Pers");
     state_.Persons.Build(state_.SourceCursor);
-    person_document_.CreateDocument("1.0");
-    person_document_.DeclareEncoding("windows-1251");
-    state_.PersonRoot = person_document_.AddTopElement("r");
+    state_.PersonDocument.CreateDocument("1.0");
+    state_.PersonDocument.DeclareEncoding("windows-1251");
+    state_.PersonRoot = state_.PersonDocument.AddTopElement("r");
     state_.XMLDocOut.StartEmpty();
     state_.XMLDocOut.DeclareEncoding("windows-1251");
     state_.SummaryParent = state_.XMLDocOut.AddTopElement("r");
@@ -206,21 +208,21 @@ class DirectCopyTest : public ConversionTest {
     return Person(position).ChildList().At(child);
   }
 
-  // The person document's and the summary's r element as written.
-  std::string PersonR() { return Body(person_document_); }
-  std::string SummaryR() { return Body(state_.XMLDocOut); }
-
-  XmlDocument person_document_;
+  // The person document's and the summary's r element as written; the documents are complete
+  // from then on.
+  std::string PersonR() { return Body(state_.PersonDocument, person_text_); }
+  std::string SummaryR() { return Body(state_.XMLDocOut, summary_text_); }
 
  private:
-  std::string Body(const XmlDocument& document) {
-    const std::string path = scratch_.File("saved.xml");
-    document.SaveAs(path);
-    std::string text = FromWindows1251(ReadFile(path));
-    EXPECT_TRUE(text.starts_with(kDeclaration)) << text;
-    EXPECT_TRUE(text.ends_with("\n")) << text;
-    return text.substr(kDeclaration.size(), text.size() - kDeclaration.size() - 1);
+  static std::string Body(OutputDocument& document, std::optional<std::string>& text) {
+    if (!text) text = FromWindows1251(document.Finish());
+    EXPECT_TRUE(text->starts_with(kDeclaration)) << *text;
+    EXPECT_TRUE(text->ends_with("\n")) << *text;
+    return text->substr(kDeclaration.size(), text->size() - kDeclaration.size() - 1);
   }
+
+  std::optional<std::string> person_text_;
+  std::optional<std::string> summary_text_;
 };
 
 }  // namespace tomil::testing

@@ -109,7 +109,7 @@ TEST_F(CopyElementTest, PictureWithoutFileSiblingIsWrittenAsPUnderscore) {
   EXPECT_EQ(Output("1.xml"), PersonDocument(own));
   EXPECT_EQ(Output("2.xml"),
             PersonDocument(R"(<r id="2" x1="0" y1="0" x2="0" y2="0"><parent id="1">)"
-                           R"(<g><preview/><file></file></g><photo b64="L"/><file></file>)"
+                           R"(<g><preview/><file/></g><photo b64="L"/><file/>)"
                            R"(</parent></r>)"));
   EXPECT_EQ(Output("tree.xml"), Summary(own + R"(<r id="2" x1="0" y1="0" x2="0" y2="0"/>)"));
   EXPECT_THAT(OutputNames(), ElementsAre("1.xml", "2.xml", "p_", "tree.xml"));
@@ -120,7 +120,7 @@ TEST_F(CopyElementTest, EmptyFileSiblingGivesTheEmptyName) {
 
   EXPECT_EQ(OutputBytes("p_"), "ABC");
   EXPECT_EQ(Output("1.xml"), PersonDocument(R"(<r id="1" x1="0" y1="0" x2="0" y2="0">)"
-                                            R"(<photo b64="L"/><file></file></r>)"));
+                                            R"(<photo b64="L"/><file/></r>)"));
 }
 
 TEST_F(CopyElementTest, FirstFileSiblingNamesThePicture) {
@@ -193,8 +193,8 @@ constexpr std::string_view kDeepCopy =
 
 TEST_F(CopyElementDirectTest, DeepNestingIsTheSameInBothCopies) {
   Load(kDeepPerson);
-  const XmlNode summary_r = state_.SummaryParent;
-  const XmlNode person_r = state_.PersonRoot;
+  const OutputElement summary_r = state_.SummaryParent;
+  const OutputElement person_r = state_.PersonRoot;
 
   for (std::size_t j = 0; j < 3; ++j) {
     CopyElement(state_, state_.PersonRoot, PersonChild(0, j), CopyMode::PersonAndSummary);
@@ -215,7 +215,7 @@ TEST_F(CopyElementDirectTest, DeepNestingIsTheSameInBothCopies) {
 
 TEST_F(CopyElementDirectTest, PersonOnlyLeavesTheSummaryUntouched) {
   Load(kDeepPerson);
-  const XmlNode summary_r = state_.SummaryParent;
+  const OutputElement summary_r = state_.SummaryParent;
   state_.SummaryNode = summary_r;
 
   for (std::size_t j = 0; j < 3; ++j) {

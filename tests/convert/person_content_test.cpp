@@ -202,7 +202,7 @@ TEST_P(RelativeLookupTest, CopiesTheContentOfEveryMatchingPerson) {
   Load(kIdPersons);
   const XmlNode pers = state_.SourceCursor;
   state_.SourceCursor = XmlNode();
-  XmlNode block = state_.PersonRoot.AppendElement("parent");
+  OutputElement block = state_.PersonRoot.AppendElement("parent");
   block.WriteAttribute("id", lookup.id);
 
   CopyRelative(state_, block, lookup.id);

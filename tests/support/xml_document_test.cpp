@@ -3,16 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "support/atomic_file.h"
 #include "support/errors.h"
 #include "testing/scratch_dir.h"
 
@@ -20,12 +16,9 @@ namespace tomil {
 namespace {
 
 using ::testing::AllOf;
-using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::ThrowsMessage;
-using tomil::testing::ReadFile;
 using tomil::testing::ScratchDir;
 
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n";
@@ -48,6 +41,8 @@ std::string Tree(const XmlNode& node) {
       return "cdata'" + std::string(node.ViewText()) + "'";
     case NodeKind::Comment:
       return "!'" + std::string(node.ViewText()) + "'";
+    case NodeKind::ProcessingInstruction:
+      return "?" + std::string(node.BaseName()) + "'" + std::string(node.ViewText()) + "'";
     default:
       return "?";
   }
@@ -68,15 +63,6 @@ XmlNode Root(const XmlDocument& document) {
   return {};
 }
 
-std::vector<std::string> Entries(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class XmlDocumentTest : public ::testing::Test {
  protected:
   XmlDocument Parse(std::string_view bytes) {
@@ -85,21 +71,6 @@ class XmlDocumentTest : public ::testing::Test {
     return document;
   }
   std::string SourcePath() const { return dir_.File("source.xml"); }
-
-  // Saves into out.xml and hands back the bytes on disk.
-  std::string Save(const XmlDocument& document) {
-    const std::string path = dir_.File("out.xml");
-    document.SaveAs(path);
-    return ReadFile(path);
-  }
-
-  // A new document with the declaration that every output carries.
-  static XmlDocument NewOutput() {
-    XmlDocument document;
-    document.CreateDocument("1.0");
-    document.DeclareEncoding("windows-1251");
-    return document;
-  }
 
   ScratchDir dir_;
 };
@@ -328,196 +299,89 @@ TEST_F(XmlDocumentTest, FolderAsSourceFailsNamingItAndTheReason) {
               ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(std::strerror(EISDIR)))));
 }
 
-// ---- Saving ----
+// ---- Reading ----
 
-TEST_F(XmlDocumentTest, SavesWindows1251WithReferencesForWhatItCannotHold) {
-  XmlDocument document = NewOutput();
-  XmlNode r = document.AddTopElement("r");
-  r.WriteAttribute("имя", "Пётр 中 \U0001F600 \"<&>\"");
-  r.AppendElement("текст").WriteText("Ёж №1 中 \U0001F600 <&>");
-  r.AppendElement("пусто");
-  EXPECT_EQ(Save(document),
-            std::string(kDeclaration) +
-                "<r \xE8\xEC\xFF=\"\xCF\xB8\xF2\xF0 &#20013; &#128512; &quot;&lt;&amp;&gt;&quot;\">"
-                "<\xF2\xE5\xEA\xF1\xF2>\xA8\xE6 \xB9\x31 &#20013; &#128512; &lt;&amp;&gt;"
-                "</\xF2\xE5\xEA\xF1\xF2><\xEF\xF3\xF1\xF2\xEE/></r>\n");
-}
-
-TEST_F(XmlDocumentTest, SavesAParsedTreeWithoutAddingIndentation) {
-  XmlDocument document = Parse("<a>\n  <b>x</b>\n  <c> y </c>\n</a>");
-  document.DeclareEncoding("windows-1251");
-  EXPECT_EQ(Save(document), std::string(kDeclaration) + "<a><b>x</b><c> y </c></a>\n");
-}
-
-TEST_F(XmlDocumentTest, DeclareEncodingReplacesTheSourceDeclarationKeepingStandalone) {
+TEST_F(XmlDocumentTest, NamesAreKnownWithAndWithoutTheirPrefix) {
   XmlDocument document =
-      Parse("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><a>Ё</a>");
-  document.DeclareEncoding("windows-1251");
-  EXPECT_EQ(Save(document),
-            "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\"?>\n<a>\xA8</a>\n");
+      Parse("<a xmlns:p=\"urn:p\" p:x=\"1\" xml:lang=\"ru\" y=\"2\"><p:b/><c/></a>");
+  const XmlNode root = Root(document);
+  const XmlNodeList attributes = root.AttributeList();
+  ASSERT_EQ(attributes.Size(), 3u);  // the declaration is no attribute
+  EXPECT_EQ(attributes.At(0).BaseName(), "x");
+  EXPECT_EQ(attributes.At(1).BaseName(), "lang");
+  EXPECT_EQ(attributes.FindChild("p:x"), attributes.At(0));
+  EXPECT_EQ(attributes.FindChild("xml:lang"), attributes.At(1));
+  EXPECT_EQ(root.ReadAttribute("lang").ToText(), "ru");
+  const XmlNodeList children = root.ChildList();
+  EXPECT_EQ(children.At(0).BaseName(), "b");
+  EXPECT_EQ(children.FindChild("p:b"), children.At(0));
+  EXPECT_EQ(children.FindChild("c"), children.At(1));
 }
 
-TEST_F(XmlDocumentTest, StartEmptyGivesAnOpenDocumentWithoutNodes) {
-  XmlDocument document;
+TEST_F(XmlDocumentTest, AnUndeclaredPrefixIsRefused) {
+  EXPECT_THAT([&] { Parse("<a>\n<q:b/></a>"); },
+              ThrowsMessage<XmlError>(AllOf(HasSubstr("line 2"), HasSubstr("q"))));
+}
+
+TEST_F(XmlDocumentTest, ReadsReferencesInTextAndAttributeValues) {
+  XmlDocument document =
+      Parse("<a v=\"&amp;&#38;&lt;&#x41;&quot;&#10;\t\">&amp;&#38;&lt;&#x41;</a>");
+  const XmlNode root = Root(document);
+  // A literal tab or line end in an attribute value reads as a blank; a reference keeps it.
+  EXPECT_EQ(root.ReadAttribute("v").ToText(), "&&<A\"\n ");
+  EXPECT_EQ(root.ReadText(), "&&<A");
+}
+
+TEST_F(XmlDocumentTest, ProcessingInstructionsAndCommentsAreNodesInOrder) {
+  XmlDocument document = Parse("<?top a?><a><?pi?><!--c--><?x y z?></a>");
+  EXPECT_EQ(TopTree(document), "?top'a' a(?pi'' !'c' ?x'y z')");
+}
+
+TEST_F(XmlDocumentTest, ReadingChangesNothing) {
+  XmlDocument document = Parse("<a><b/><c>x</c><d><e/>y</d></a>");
+  const XmlNodeList children = Root(document).ChildList();
+  EXPECT_EQ(children.At(0).ReadText(), "");
+  EXPECT_EQ(children.At(0).ChildList().Size(), 0u);
+  EXPECT_EQ(children.At(1).ViewText(), "x");
+  EXPECT_THROW(children.At(2).ReadText(), XmlError);
+  EXPECT_EQ(TopTree(document), "a(b() c('x') d(e() 'y'))");
+}
+
+TEST_F(XmlDocumentTest, NamedAddsAnEmptyElementThatLaterListsShow) {
+  XmlDocument document = Parse("<a><photo/><file>n.jpg</file></a><!-- after -->");
+  const XmlNode root = Root(document);
+  XmlNodeList children = root.ChildList();
+  EXPECT_EQ(children.Named("file").ReadText(), "n.jpg");
+  const XmlNode added = children.Named("name");
+  EXPECT_EQ(children.Size(), 3u);
+  EXPECT_EQ(added.ParentElement(), root);
+  EXPECT_EQ(added.ReadText(), "");
+  EXPECT_EQ(children.Named("name"), added);
+  EXPECT_EQ(TopTree(document), "a(photo() file('n.jpg') name()) !' after '");
+  // An added element takes additions of its own.
+  added.ChildList().Named("inner");
+  EXPECT_EQ(TopTree(document), "a(photo() file('n.jpg') name(inner())) !' after '");
+  EXPECT_THROW(root.AttributeList().Named("x"), XmlError);
+}
+
+TEST_F(XmlDocumentTest, PositionsBeyondTheListFail) {
+  XmlDocument document = Parse("<a x=\"1\"><b/></a>");
+  const XmlNode root = Root(document);
+  EXPECT_THAT([&] { root.ChildList().At(1); },
+              ThrowsMessage<XmlError>(HasSubstr("beyond the 1 child nodes of <a>")));
+  EXPECT_THROW(root.AttributeList().At(1), XmlError);
+  EXPECT_THROW(XmlNode().BaseName(), XmlError);
+  EXPECT_EQ(XmlNode().Kind(), NodeKind::None);
+}
+
+TEST_F(XmlDocumentTest, TheStoreOutlivesItsDocument) {
+  XmlDocument document = Parse("<a>text</a>");
+  const std::string_view text = Root(document).ViewText();
+  const std::shared_ptr<const SourceStore> store = document.Store();
+  document.Close();
   EXPECT_FALSE(document.IsOpen());
-  document.StartEmpty();
-  EXPECT_TRUE(document.IsOpen());
-  EXPECT_EQ(document.TopNodes().Size(), 0u);
-  document.DeclareEncoding("windows-1251");
-  document.AddTopElement("tomilrecord").AppendElement("Pers");
-  EXPECT_EQ(Save(document), std::string(kDeclaration) + "<tomilrecord><Pers/></tomilrecord>\n");
-}
-
-struct RefusedNameCase {
-  const char* label;
-  std::string name;
-  std::function<void(XmlDocument&, XmlNode&, const std::string&)> create;
-};
-
-class RefusedNameTest : public XmlDocumentTest,
-                        public ::testing::WithParamInterface<RefusedNameCase> {};
-
-// A name with a character the code page lacks would be written as a character reference, which
-// is no name at all, and libxml2 writes an empty name or one with a blank as it is: such names
-// must be stopped where they enter the document.
-TEST_P(RefusedNameTest, IsRefusedWhenCreatedAndNeverWritten) {
-  XmlDocument document = NewOutput();
-  XmlNode r = document.AddTopElement("r");
-  r.WriteAttribute("id", "7");
-  EXPECT_THAT([&] { GetParam().create(document, r, GetParam().name); },
-              ThrowsMessage<XmlError>(HasSubstr('"' + GetParam().name + '"')));
-  EXPECT_EQ(Save(document), std::string(kDeclaration) + "<r id=\"7\"/>\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, RefusedNameTest,
-    ::testing::Values(
-        RefusedNameCase{
-            "TopElement", "中",
-            [](XmlDocument& d, XmlNode&, const std::string& name) { d.AddTopElement(name); }},
-        RefusedNameCase{
-            "EmptyElementName", "",
-            [](XmlDocument&, XmlNode& r, const std::string& name) { r.AppendElement(name); }},
-        RefusedNameCase{
-            "ElementNameWithBlank", "a b",
-            [](XmlDocument&, XmlNode& r, const std::string& name) { r.AppendElement(name); }},
-        RefusedNameCase{
-            "EmptyAttributeName", "",
-            [](XmlDocument&, XmlNode& r, const std::string& name) { r.WriteAttribute(name, "x"); }},
-        RefusedNameCase{
-            "ChildElement", "имя\U0001F600",
-            [](XmlDocument&, XmlNode& r, const std::string& name) { r.AppendElement(name); }},
-        RefusedNameCase{
-            "NamedChild", "中",
-            [](XmlDocument&, XmlNode& r, const std::string& name) { r.ChildList().Named(name); }},
-        RefusedNameCase{"MadeElement", "é",
-                        [](XmlDocument& d, XmlNode&, const std::string& name) {
-                          XmlNodeList top = d.TopNodes();
-                          top.InsertAt(top.Size(),
-                                       d.MakeNode(XmlDocument::MakeKind::Element, name));
-                        }},
-        RefusedNameCase{
-            "Attribute", "中",
-            [](XmlDocument&, XmlNode& r, const std::string& name) { r.WriteAttribute(name, "x"); }},
-        RefusedNameCase{
-            "IntegerAttribute", "x\U0001F600",
-            [](XmlDocument&, XmlNode& r, const std::string& name) { r.WriteAttribute(name, 1); }},
-        RefusedNameCase{"ProcessingInstruction", "中",
-                        [](XmlDocument&, XmlNode& r, const std::string& name) {
-                          r.AppendProcessingInstruction(name, "x");
-                        }}),
-    [](const auto& param_info) { return std::string(param_info.param.label); });
-
-TEST_F(XmlDocumentTest, SaveAsReplacesALongerFileLeavingNoTemporary) {
-  const std::string path = dir_.Write("7.xml", std::string(100'000, 'x'));
-  XmlDocument document = NewOutput();
-  document.AddTopElement("r");
-  document.SaveAs(path);
-  EXPECT_EQ(ReadFile(path), std::string(kDeclaration) + "<r/>\n");
-  EXPECT_THAT(Entries(dir_.Path()), ElementsAre("7.xml"));
-}
-
-TEST_F(XmlDocumentTest, SaveAsIntoAMissingFolderFailsNamingThePath) {
-  const std::string path = dir_.File("temp/7.xml");
-  XmlDocument document = NewOutput();
-  document.AddTopElement("r");
-  EXPECT_THAT([&] { document.SaveAs(path); }, ThrowsMessage<FileError>(HasSubstr(path)));
-  EXPECT_THAT(Entries(dir_.Path()), IsEmpty());
-}
-
-// Every write fails as on a full disk.
-class FullFileSystem : public FileSystem {
- public:
-  long Write(int, const void*, std::size_t) override {
-    errno = ENOSPC;
-    return -1;
-  }
-};
-
-TEST_F(XmlDocumentTest, FailedWriteKeepsTheEarlierFile) {
-  const std::string path = dir_.Write("7.xml", "earlier");
-  XmlDocument document = NewOutput();
-  document.AddTopElement("r").WriteText(std::string(200'000, 'x'));
-  FullFileSystem full;
-  ScopedFileSystem scope(full);
-  EXPECT_THAT([&] { document.SaveAs(path); },
-              ThrowsMessage<FileError>(AllOf(HasSubstr(path), HasSubstr(std::strerror(ENOSPC)))));
-  EXPECT_EQ(ReadFile(path), "earlier");
-  EXPECT_THAT(Entries(dir_.Path()), ElementsAre("7.xml"));
-}
-
-TEST_F(XmlDocumentTest, OperationsOnADocumentNotOpenFail) {
-  XmlDocument document;
+  EXPECT_EQ(text, "text");  // still held by the store
   EXPECT_THROW(document.TopNodes(), XmlError);
-  EXPECT_THROW(document.AddTopElement("r"), XmlError);
-  EXPECT_THROW(document.SaveAs(dir_.File("out.xml")), XmlError);
-  EXPECT_THAT(Entries(dir_.Path()), IsEmpty());
-}
-
-// ---- Building the person document's outline ----
-
-TEST_F(XmlDocumentTest, BuildsThePersonDocumentOutline) {
-  XmlDocument document = NewOutput();
-  XmlNodeList top = document.TopNodes();
-  EXPECT_EQ(top.Size(), 0u);
-  top.InsertAt(top.Size(), document.MakeNode(XmlDocument::MakeKind::Comment, "tomilrecord"));
-  top.InsertAt(top.Size(), document.MakeNode(XmlDocument::MakeKind::Element, "r"));
-  EXPECT_EQ(top.Size(), 2u);
-  EXPECT_EQ(TopTree(document), "!'tomilrecord' r()");
-
-  XmlNode r = document.TopNodes().At(1);
-  r.WriteAttribute("id", "7");
-  r.WriteAttribute("x1", 10);
-  r.WriteAttribute("y1", 0);
-  EXPECT_EQ(Save(document),
-            std::string(kDeclaration) + "<!--tomilrecord-->\n<r id=\"7\" x1=\"10\" y1=\"0\"/>\n");
-}
-
-TEST_F(XmlDocumentTest, InsertAtPlacesBeforeTheNodeAtThePosition) {
-  XmlDocument document = NewOutput();
-  document.AddTopElement("r");
-  XmlNodeList top = document.TopNodes();
-  top.InsertAt(0, document.MakeNode(XmlDocument::MakeKind::Comment, "first"));
-  top.InsertAt(1, document.MakeNode(XmlDocument::MakeKind::Comment, "second"));
-  EXPECT_EQ(TopTree(document), "!'first' !'second' r()");
-  EXPECT_EQ(top.At(2).BaseName(), "r");
-}
-
-TEST_F(XmlDocumentTest, InsertAtBeyondTheEndFailsAndDropsTheNode) {
-  XmlDocument document = NewOutput();
-  XmlNodeList top = document.TopNodes();
-  EXPECT_THROW(top.InsertAt(1, document.MakeNode(XmlDocument::MakeKind::Element, "r")), XmlError);
-  EXPECT_EQ(document.TopNodes().Size(), 0u);
-}
-
-TEST_F(XmlDocumentTest, MadeNodesNotInsertedStayOutOfTheDocument) {
-  XmlDocument document = NewOutput();
-  document.AddTopElement("r");
-  { DetachedNode comment = document.MakeNode(XmlDocument::MakeKind::Comment, "dropped"); }
-  { DetachedNode element = document.MakeNode(XmlDocument::MakeKind::Element, "dropped"); }
-  DetachedNode outliving = document.MakeNode(XmlDocument::MakeKind::Element, "late");
-  EXPECT_EQ(TopTree(document), "r()");
-  document.Close();  // the detached node still holds the document until it goes
 }
 
 }  // namespace

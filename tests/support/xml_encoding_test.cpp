@@ -10,12 +10,12 @@
 
 #include "support/windows1251.h"
 #include "support/xml_document.h"
+#include "support/xml_output.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {
 namespace {
 
-using testing::ReadFile;
 using testing::ScratchDir;
 
 // A text of ASCII, Cyrillic, typographic signs, and characters windows-1251 lacks.
@@ -86,18 +86,15 @@ TEST(Windows1251Table, EveryByteIsTheSystemConvertersCharacter) {
 }
 
 TEST(Windows1251Table, LongMixedTextsAreWrittenAsIconvWouldWithReferencesForTheRest) {
-  ScratchDir dir;
   for (std::size_t characters : {1u, 100u, 4000u, 40000u}) {
     const std::string text = MixedText(characters, static_cast<unsigned>(characters));
-    XmlDocument document;
+    OutputDocument document;
     document.CreateDocument("1.0");
     document.DeclareEncoding("windows-1251");
     document.AddTopElement("r").WriteText(text);
-    document.SaveAs(dir.File("out.xml"));
 
-    EXPECT_EQ(ReadFile(dir.File("out.xml")),
-              "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<r>" + ExpectedWindows1251(text) +
-                  "</r>\n")
+    EXPECT_EQ(document.Finish(), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<r>" +
+                                     ExpectedWindows1251(text) + "</r>\n")
         << characters << " characters";
   }
 }
@@ -106,11 +103,11 @@ TEST(Windows1251Table, LongWindows1251TextsAreReadBackExactly) {
   ScratchDir dir;
   for (std::size_t characters : {1u, 5000u, 70000u}) {
     const std::string text = MixedText(characters, 7u + static_cast<unsigned>(characters));
-    XmlDocument written;
+    OutputDocument written;
     written.CreateDocument("1.0");
     written.DeclareEncoding("windows-1251");
     written.AddTopElement("r").WriteText(text);
-    written.SaveAs(dir.File("round.xml"));
+    dir.Write("round.xml", written.Finish());
 
     XmlDocument read;
     read.OpenFile(dir.File("round.xml"));

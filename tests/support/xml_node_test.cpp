@@ -74,13 +74,10 @@ TEST_F(XmlNodeTest, BaseNameDropsThePrefixAndIsEmptyForCharacterDataAndComments)
   EXPECT_EQ(root_.ChildList().At(root_.ChildList().Size() - 1).BaseName(), "pi");
 }
 
-TEST_F(XmlNodeTest, ReadTextOfAnEmptyElementIsEmptyAndLeavesAnEmptyText) {
+TEST_F(XmlNodeTest, ReadTextOfAnEmptyElementIsEmptyAndChangesNothing) {
   XmlNode empty = Child("empty");
   EXPECT_EQ(empty.ReadText(), "");
-  ASSERT_EQ(empty.ChildList().Size(), 1u);
-  EXPECT_EQ(empty.ChildList().At(0).Kind(), NodeKind::Text);
-  EXPECT_EQ(empty.ReadText(), "");
-  EXPECT_EQ(empty.ChildList().Size(), 1u);
+  EXPECT_EQ(empty.ChildList().Size(), 0u);
 }
 
 TEST_F(XmlNodeTest, ReadTextGivesTheOneTextOrCDataUntrimmed) {
@@ -101,31 +98,6 @@ TEST_F(XmlNodeTest, ReadTextOfAnAttributeIsItsValue) {
   EXPECT_THAT(Attributes(Child("attrs")), ElementsAre("a=1", "b=", "c=x & Ё"));
 }
 
-TEST_F(XmlNodeTest, WriteTextFillsAnEmptyElementOrReplacesItsOneText) {
-  XmlNode fresh = root_.AppendElement("fresh");
-  fresh.WriteText("Ёж <&>");
-  EXPECT_EQ(fresh.ReadText(), "Ёж <&>");
-
-  XmlNode name = Child("name");
-  name.WriteText("Иван");
-  EXPECT_EQ(name.ReadText(), "Иван");
-  EXPECT_EQ(name.ChildList().Size(), 1u);
-
-  XmlNode cdata = Child("cdata");
-  cdata.WriteText("");
-  EXPECT_EQ(cdata.ReadText(), "");
-  EXPECT_EQ(cdata.ChildList().Size(), 1u);
-}
-
-TEST_F(XmlNodeTest, WriteTextIntoAnElementWithoutASingleTextFailsAndChangesNothing) {
-  for (const char* name : {"mixed", "commented", "outer"}) {
-    XmlNode element = Child(name);
-    const std::vector<std::string> before = BaseNames(element.ChildList());
-    EXPECT_THROW(element.WriteText("x"), XmlError) << name;
-    EXPECT_EQ(BaseNames(element.ChildList()), before) << name;
-  }
-}
-
 TEST_F(XmlNodeTest, ReadAttributeTellsAbsentFromEmpty) {
   XmlNode attrs = Child("attrs");
   EXPECT_EQ(attrs.ReadAttribute("a").ToText(), "1");
@@ -135,15 +107,6 @@ TEST_F(XmlNodeTest, ReadAttributeTellsAbsentFromEmpty) {
   EXPECT_TRUE(attrs.ReadAttribute("missing").IsNull());
   EXPECT_TRUE(attrs.ReadAttribute("A").IsNull());
   EXPECT_TRUE(Child("name").ChildList().At(0).ReadAttribute("a").IsNull());
-}
-
-TEST_F(XmlNodeTest, WriteAttributeReplacesInPlaceAndAppendsNewOnesLast) {
-  XmlNode attrs = Child("attrs");
-  attrs.WriteAttribute("b", "new");
-  attrs.WriteAttribute("d", 42);
-  attrs.WriteAttribute("a", -7);
-  attrs.WriteAttribute("e", "<&\">");
-  EXPECT_THAT(Attributes(attrs), ElementsAre("a=-7", "b=new", "c=x & Ё", "d=42", "e=<&\">"));
 }
 
 TEST_F(XmlNodeTest, ListsKeepDocumentOrder) {
@@ -221,43 +184,6 @@ TEST_F(XmlNodeTest, ParentElementIsTheNodeWhoseListHoldsThisOne) {
   EXPECT_EQ(name.ChildList().At(0).ParentElement(), name);
 }
 
-TEST_F(XmlNodeTest, AppendElementTakesTheParentsNamespace) {
-  XmlNode added = Child("p:name").AppendElement("given");
-  EXPECT_EQ(added.BaseName(), "given");
-  EXPECT_FALSE(Child("p:name").ChildList().FindChild("p:given").IsNone());
-  XmlNode plain = Child("Name").AppendElement("given");
-  EXPECT_FALSE(Child("Name").ChildList().FindChild("given").IsNone());
-  EXPECT_TRUE(Child("Name").ChildList().FindChild("p:given").IsNone());
-  EXPECT_EQ(plain.ParentElement(), Child("Name"));
-}
-
-TEST_F(XmlNodeTest, HandlesKeepTheDocumentAlive) {
-  XmlNode name;
-  std::optional<XmlNodeList> attributes;
-  {
-    XmlDocument document;
-    document.OpenFile(dir_.File("source.xml"));
-    XmlNode root = document.TopNodes().At(0);
-    name = root.ChildList().FindChild("name");
-    attributes = root.ChildList().FindChild("attrs").AttributeList();
-  }
-  document_.Close();  // the fixture's own copy of the same file is gone as well
-  EXPECT_EQ(name.ReadText(), "Пётр");
-  EXPECT_EQ(name.ParentElement().BaseName(), "root");
-  name.WriteText("Иван");
-  name.AppendElement("more").WriteText("x");
-  EXPECT_EQ(name.ChildList().Size(), 2u);
-  EXPECT_EQ(attributes->At(0).ReadText(), "1");
-  EXPECT_EQ(attributes->At(2).ParentElement().ReadAttribute("b").ToText(), "");
-}
-
-TEST_F(XmlNodeTest, HandlesOutliveTheDocumentBeingReopened) {
-  XmlNode name = Child("name");
-  document_.OpenFile(dir_.Write("other.xml", "<other/>"));
-  EXPECT_EQ(document_.TopNodes().At(0).BaseName(), "other");
-  EXPECT_EQ(name.ReadText(), "Пётр");
-}
-
 TEST(XmlNodeNoneTest, ANodeThatIsNoneFails) {
   XmlNode none;
   EXPECT_TRUE(none.IsNone());
@@ -265,8 +191,7 @@ TEST(XmlNodeNoneTest, ANodeThatIsNoneFails) {
   EXPECT_THROW((void)none.ReadText(), XmlError);
   EXPECT_THROW((void)none.BaseName(), XmlError);
   EXPECT_THROW((void)none.ChildList(), XmlError);
-  EXPECT_THROW(none.WriteAttribute("a", "1"), XmlError);
-  EXPECT_THROW(none.AppendElement("a"), XmlError);
+  EXPECT_THROW((void)none.ParentElement(), XmlError);
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#include "support/source_store.h"
+
+namespace tomil {
+
+std::string_view SourceStore::Text(Index node) const {
+  const Node& record = nodes_[node];
+  switch (record.kind) {
+    case NodeKind::Text:
+    case NodeKind::CData:
+    case NodeKind::Comment:
+    case NodeKind::ProcessingInstruction:
+      return {record.text, record.end_or_size};
+    default:
+      return {};
+  }
+}
+
+std::uint32_t SourceStore::ChildCount(Index node) const {
+  const Node& record = nodes_[node];
+  const bool has_children = record.kind == NodeKind::Element || record.kind == NodeKind::Document;
+  return has_children ? record.element.child_count : 0;
+}
+
+SourceStore::Index SourceStore::NextSibling(Index node) const {
+  const Node& record = nodes_[node];
+  const bool has_subtree = record.kind == NodeKind::Element || record.kind == NodeKind::Document;
+  return has_subtree ? record.end_or_size : node + 1;
+}
+
+std::uint32_t SourceStore::AttributeCount(Index element) const {
+  const Node& record = nodes_[element];
+  return record.kind == NodeKind::Element ? record.attribute_count : 0;
+}
+
+std::string_view SourceStore::AttributeBaseName(Index element, std::uint32_t position) const {
+  return names_[AttributeAt(element, position).name].base;
+}
+
+std::string_view SourceStore::AttributeFullName(Index element, std::uint32_t position) const {
+  return names_[AttributeAt(element, position).name].full;
+}
+
+std::string_view SourceStore::AttributeValue(Index element, std::uint32_t position) const {
+  const Attribute& attribute = AttributeAt(element, position);
+  return {attribute.value, attribute.size};
+}
+
+}  // namespace tomil

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/paged_array.h"
+#include "support/text_arena.h"
+
+namespace tomil {
+
+enum class NodeKind {
+  None,
+  Document,
+  Element,
+  Attribute,
+  Text,
+  CData,
+  Comment,
+  ProcessingInstruction,
+};
+
+// A parsed source, read-only once built: every node in one array in document order, the
+// attributes in another, the names once each and the texts in one arena. A node is its position
+// in document order, so an element's descendants are the positions right after it, up to the end
+// of its subtree; the document itself is node 0. Nothing in it changes after it is built, so any
+// thread may read it.
+class SourceStore {
+ public:
+  using Index = std::uint32_t;
+  static constexpr Index kDocument = 0;
+
+  Index NodeCount() const { return nodes_.Size(); }
+  NodeKind Kind(Index node) const { return nodes_[node].kind; }
+  Index Parent(Index node) const { return nodes_[node].parent; }
+
+  // Element: the name without its namespace prefix; processing instruction: its target.
+  std::string_view BaseName(Index node) const { return names_[nodes_[node].name].base; }
+  // The name as written, with its prefix.
+  std::string_view FullName(Index node) const { return names_[nodes_[node].name].full; }
+  // Text, CDATA, comment, processing instruction: the content.
+  std::string_view Text(Index node) const;
+
+  // Document and element: the child nodes, in order from FirstChild, each followed by
+  // NextSibling.
+  std::uint32_t ChildCount(Index node) const;
+  Index FirstChild(Index node) const { return node + 1; }
+  Index NextSibling(Index node) const;
+
+  std::uint32_t AttributeCount(Index element) const;
+  std::string_view AttributeBaseName(Index element, std::uint32_t position) const;
+  std::string_view AttributeFullName(Index element, std::uint32_t position) const;
+  std::string_view AttributeValue(Index element, std::uint32_t position) const;
+
+ private:
+  friend class SourceStoreBuilder;
+
+  struct Name {
+    std::string base;
+    std::string full;
+  };
+  // 24 bytes: an element keeps where its subtree ends and its attributes and children; a text its
+  // characters.
+  struct Node {
+    NodeKind kind = NodeKind::None;
+    std::uint16_t attribute_count = 0;
+    Index parent = 0;
+    std::uint32_t name = 0;         // element, processing instruction
+    std::uint32_t end_or_size = 0;  // element, document: the end of the subtree; else the size
+    union {
+      struct {
+        std::uint32_t first_attribute;
+        std::uint32_t child_count;
+      } element;
+      const char* text;
+    };
+    Node() : element{0, 0} {}
+  };
+  struct Attribute {
+    std::uint32_t name = 0;
+    std::uint32_t size = 0;
+    const char* value = nullptr;
+  };
+
+  const Attribute& AttributeAt(Index element, std::uint32_t position) const {
+    return attributes_[nodes_[element].element.first_attribute + position];
+  }
+
+  PagedArray<Node> nodes_;
+  PagedArray<Attribute> attributes_;
+  std::vector<Name> names_;
+  TextArena texts_;
+};
+
+}  // namespace tomil

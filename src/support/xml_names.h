@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace tomil::xml_internal {
+
+// Refuses, with XmlError, a name that is no XML name or that windows-1251 cannot hold: written
+// into a windows-1251 document it would make the document malformed.
+void CheckWritableName(std::string_view name);
+
+}  // namespace tomil::xml_internal
