@@ -7,10 +7,8 @@
 
 #include "app/main_window.h"
 #include "app/run_paths.h"
-#include "support/memory_tuning.h"
 
 int main(int argc, char** argv) {
-  tomil::TuneAllocatorForConversion();
   // The arguments are taken before Qt sees them: the command line is the converter's, and an
   // argument that happens to look like a Qt option still counts.
   tomil::WindowStart start;

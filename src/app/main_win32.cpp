@@ -8,10 +8,8 @@
 
 #include "app/main_window_win32.h"
 #include "app/run_paths.h"
-#include "support/memory_tuning.h"
 
 int main(int argc, char** argv) {
-  tomil::TuneAllocatorForConversion();
   tomil::WindowStart start;
   start.Arguments = tomil::CommandLineArguments(argc, argv);
   tomil::TForm1 Form1(GetModuleHandleW(nullptr), std::move(start));

@@ -19,7 +19,6 @@
 #include "convert/conversion_error.h"
 #include "convert/convert_tree.h"
 #include "support/errors.h"
-#include "support/memory_tuning.h"
 #include "support/output_folder_lock.h"
 #include "support/platform.h"
 #include "support/utf8_path.h"
@@ -119,7 +118,6 @@ std::size_t Prune(const Options& options, const tomil::ConversionState& state) {
 }
 
 int Convert(const Options& options) {
-  tomil::TuneAllocatorForConversion();
   const tomil::CliPaths paths = tomil::DeriveCliPaths(options.source, options.output_dir);
   RefuseToReplaceTheSource(paths);
   tomil::ConversionState state;
