@@ -1,6 +1,14 @@
 #include "support/output_queue.h"
 
 namespace tomil {
+namespace {
+
+// Waking the idle worker costs the submitter a system call and the worker a switch; a batch of
+// small jobs (person documents of a few kilobytes) is worth one wake, not one each.
+constexpr std::size_t kWakeJobs = 32;
+constexpr std::size_t kWakeCost = 1 << 20;
+
+}  // namespace
 
 OutputQueue::OutputQueue(std::size_t max_pending_cost)
     : max_pending_cost_(max_pending_cost), worker_([this] { Work(); }) {}
@@ -18,19 +26,34 @@ OutputQueue::~OutputQueue() {
 void OutputQueue::Submit(std::size_t cost, std::function<void()> job) {
   std::unique_lock lock(mutex_);
   // A job larger than the limit still goes in once the queue is empty.
-  job_done_.wait(lock, [&] {
+  const auto has_room = [&] {
     return failure_ || pending_cost_ == 0 || pending_cost_ + cost <= max_pending_cost_;
-  });
+  };
+  if (!has_room()) {
+    submitter_waiting_ = true;
+    job_added_.notify_one();
+    job_done_.wait(lock, has_room);
+    submitter_waiting_ = false;
+  }
   ThrowIfFailed();
   jobs_.push_back({cost, std::move(job)});
   pending_cost_ += cost;
+  const bool wake = WorthWaking();
   lock.unlock();
-  job_added_.notify_one();
+  if (wake) job_added_.notify_one();
+}
+
+bool OutputQueue::WorthWaking() const {
+  return stopping_ || draining_ || submitter_waiting_ || jobs_.size() >= kWakeJobs ||
+         pending_cost_ >= kWakeCost;
 }
 
 void OutputQueue::Drain() {
   std::unique_lock lock(mutex_);
+  draining_ = true;
+  job_added_.notify_one();
   job_done_.wait(lock, [&] { return !running_ && (jobs_.empty() || failure_); });
+  draining_ = false;
   ThrowIfFailed();
 }
 
@@ -40,9 +63,14 @@ void OutputQueue::ThrowIfFailed() {
 
 void OutputQueue::Work() {
   std::unique_lock lock(mutex_);
+  // Once woken, the worker runs jobs until none is left, and then waits for a batch again.
+  bool batch = false;
   for (;;) {
-    job_added_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+    if (jobs_.empty()) batch = false;
+    job_added_.wait(lock,
+                    [&] { return stopping_ || (!jobs_.empty() && (batch || WorthWaking())); });
     if (jobs_.empty()) return;  // stopping
+    batch = true;
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     running_ = true;

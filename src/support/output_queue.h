@@ -37,6 +37,7 @@ class OutputQueue {
   };
   void Work();
   void ThrowIfFailed();
+  bool WorthWaking() const;
 
   const std::size_t max_pending_cost_;
   std::mutex mutex_;
@@ -46,6 +47,8 @@ class OutputQueue {
   std::size_t pending_cost_ = 0;
   bool running_ = false;
   bool stopping_ = false;
+  bool draining_ = false;
+  bool submitter_waiting_ = false;
   std::exception_ptr failure_;
   std::thread worker_;
 };
