@@ -62,11 +62,11 @@ void ExtractPicture(ConversionState& state, const XmlNode& source) {
   // already holds exactly these bytes.
   if (state.Pictures.Holds(path, source.Identity())) return;
   state.Pictures.Record(path, source.Identity());
-  // The job holds the store, which never changes, so the view stays valid until it is done.
-  const std::string_view text = source.ViewText();
-  SubmitFileOutput(state, path, text.size(), [path, text, store = state.XMLDoc1.Store()] {
+  StoreText text = source.SharedText();
+  const std::size_t size = text.View().size();
+  SubmitFileOutput(state, path, size, [path, text = std::move(text)] {
     AtomicFile file(path);
-    Bytes bytes = DecodeBase64(text);
+    Bytes bytes = DecodeBase64(text.View());
     file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     return file.Commit();
   });

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/paged_array.h"
@@ -91,6 +93,19 @@ class SourceStore {
   PagedArray<Attribute> attributes_;
   std::vector<Name> names_;
   TextArena texts_;
+};
+
+// A text of a store together with a share of the store, which it keeps alive: what another thread
+// may be handed, since nothing in a store ever changes.
+class StoreText {
+ public:
+  StoreText(std::shared_ptr<const SourceStore> store, std::string_view text)
+      : store_(std::move(store)), text_(text) {}
+  std::string_view View() const { return text_; }
+
+ private:
+  std::shared_ptr<const SourceStore> store_;
+  std::string_view text_;
 };
 
 }  // namespace tomil
