@@ -12,7 +12,7 @@
 
 namespace tomil {
 
-enum class NodeKind {
+enum class NodeKind : std::uint8_t {
   None,
   Document,
   Element,
@@ -70,15 +70,17 @@ class SourceStore {
     Index parent = 0;
     std::uint32_t name = 0;         // element, processing instruction
     std::uint32_t end_or_size = 0;  // element, document: the end of the subtree; else the size
+    struct ElementFields {
+      std::uint32_t first_attribute;
+      std::uint32_t child_count;
+    };
     union {
-      struct {
-        std::uint32_t first_attribute;
-        std::uint32_t child_count;
-      } element;
+      ElementFields element;
       const char* text;
     };
     Node() : element{0, 0} {}
   };
+  static_assert(sizeof(Node) == 24, "a node is a few words: the store holds millions");
   struct Attribute {
     std::uint32_t name = 0;
     std::uint32_t size = 0;
