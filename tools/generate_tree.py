@@ -7,9 +7,16 @@ Every person references its parents and spouses, every spouse reference lists th
 children of that marriage, and a few references name persons who were deleted from
 the tree. Some persons carry pictures as Base64 text beside a `file` element.
 
-The persons are planned in memory (a few hundred bytes each); the document, and above
-all the pictures, are written as they are made, so a tree of tens of thousands of
-persons with hundreds of megabytes of pictures needs little memory.
+The persons are planned in memory (under a kilobyte each), in blocks of at most
+100,000 persons; the document, and above all the pictures, are written as they are
+made, so a tree of a million persons, or of tens of thousands with hundreds of megabytes
+of pictures, needs little memory. A tree larger than one block is a set of blocks, each
+its own families (ids and coordinates go on from one block to the next); a tree of one
+block is the same whatever the block size.
+
+With --blowup MB it writes a blow-up tree instead: a person `a` who references a person
+`big` (about 1 MB of text) MB times as father, mother and spouse in turn, so that the
+person document of `a` is about MB megabytes from a source of about 1 MB.
 
 Standard library only. The same options and seed always give the same bytes.
 """
@@ -24,6 +31,7 @@ CURRENT_YEAR = 2024
 EXPORT_DATE_BASE = (2024, 3, 1)
 PERSON_ELEMENT = "p"
 INDENT = "  "
+BLOCK_PERSONS = 100_000  # persons planned at once
 
 # --------------------------------------------------------------------------------------
 # Names and places
@@ -290,14 +298,14 @@ class Union:
 class FamilyBuilder:
     """Grows families generation by generation until the tree holds the wanted count."""
 
-    def __init__(self, count, rng):
+    def __init__(self, count, rng, columns=None):
         self.count = count
         self.rng = rng
         self.persons = []
         self.queue = []  # unions whose children are still to be born, oldest first
         self.queue_head = 0
         self.waiting = []  # adults who marry someone from another family if one comes
-        self.columns = {}
+        self.columns = {} if columns is None else columns  # next column in each generation
         self.families = 0
 
     def room(self, needed=1):
@@ -542,10 +550,9 @@ class FamilyBuilder:
 # --------------------------------------------------------------------------------------
 
 
-def assign_ids(persons, rng):
+def assign_ids(persons, rng, next_id=1):
     """Ids grow in creation order with gaps where persons were deleted from the tree."""
     deleted = []
-    next_id = 1
     for p in persons:
         while rng.random() < 0.02:
             deleted.append(next_id)
@@ -635,51 +642,85 @@ def render_attrs(attrs):
     return "".join(f" {name}=\"{escape_attr(str(value))}\"" for name, value in attrs)
 
 
-class TreeWriter:
-    """Writes the persons in id order; each person's text is flushed before its pictures."""
+def root_person(persons):
+    """The first person of the deepest generation (of the first block)."""
+    if not persons:
+        return None
+    deepest = max(p.gen for p in persons)
+    return next(p for p in persons if p.gen == deepest)
 
-    def __init__(self, out, persons, options, seed):
+
+def person_blocks(count, seed):
+    """The tree's persons as (block seed, persons) in blocks of at most BLOCK_PERSONS, each
+    a set of families of its own, built only when the block before it is written. The first
+    block's seed is the tree's own."""
+    columns = {}
+    number = 0
+    while True:
+        size = min(count, BLOCK_PERSONS)
+        block_seed = seed if number == 0 else f"{seed}/{number}"
+        yield block_seed, FamilyBuilder(size, random.Random(block_seed), columns).build()
+        count -= size
+        number += 1
+        if count <= 0:
+            return
+
+
+class TreeWriter:
+    """Writes the persons in id order, block by block; each person's text is flushed before
+    its pictures."""
+
+    def __init__(self, out, options, seed):
         self.out = out
-        self.persons = persons
         self.options = options
+        self.seed = seed
         self.text_rng = random.Random(f"{seed}:text")
-        plan_rng = random.Random(f"{seed}:plan")
-        self.deleted, next_id = assign_ids(persons, plan_rng)
-        self.coords = plan_coordinates(len(persons), plan_rng)
-        self.dangling = plan_dangling(len(persons), plan_rng, self.deleted, next_id)
-        share = options.picture_share if options.picture_bytes > 0 else 0.0
-        self.pictures = plan_pictures(len(persons), share, random.Random(f"{seed}:pictures"))
         self.picture_rng = random.Random(f"{seed}:bytes")
         self.picture_count = 0
-        self.seed = seed
+        self.person_count = 0
+        self.next_id = 1
 
-    def write(self):
+    def plan(self, persons, block_seed):
+        """Ids, coordinates, dangling references and pictures of one block."""
+        plan_rng = random.Random(f"{block_seed}:plan")
+        # A block of BLOCK_PERSONS persons has about 2,000 deleted ids, so that its dangling
+        # references never fall back on ids past its end (the next block's persons).
+        deleted, self.next_id = assign_ids(persons, plan_rng, self.next_id)
+        self.coords = plan_coordinates(len(persons), plan_rng)
+        self.dangling = plan_dangling(len(persons), plan_rng, deleted, self.next_id)
+        share = self.options.picture_share if self.options.picture_bytes > 0 else 0.0
+        self.pictures = plan_pictures(len(persons), share,
+                                      random.Random(f"{block_seed}:pictures"))
+
+    def write(self, count):
         out = self.out
+        blocks = person_blocks(count, self.seed)
+        block_seed, persons = next(blocks)
+        self.plan(persons, block_seed)
         rng = random.Random(f"{self.seed}:header")
         y, m, d = EXPORT_DATE_BASE
         date = f"{d + rng.randint(0, 27):02d}.{m + rng.randint(0, 8):02d}.{y} " \
                f"{rng.randint(8, 22):02d}:{rng.randint(0, 59):02d}"
         out.parts.append("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n")
         out.line(0, f"<tomilrecord{render_attrs([('date', date)])}>")
-        root = self.root_person()
-        tree_file = (plural_surname(self.persons[0].surname) if self.persons else "Пусто") + \
-            ".tre"
+        root = root_person(persons)
+        tree_file = (plural_surname(persons[0].surname) if persons else "Пусто") + ".tre"
         out.line(1, "<tree" + render_attrs([("file", tree_file),
                                             ("root", root.pid if root else ""),
-                                            ("persons", len(self.persons))]) + "/>")
+                                            ("persons", count)]) + "/>")
         out.line(1, "<Pers>")
-        for p in self.persons:
-            self.write_person(p)
-            out.flush()
+        while persons is not None:
+            for p in persons:
+                self.write_person(p)
+                out.flush()
+            self.person_count += len(persons)
+            persons = None  # the written block is freed before the next one is built
+            block_seed, persons = next(blocks, (None, None))
+            if persons is not None:
+                self.plan(persons, block_seed)
         out.line(1, "</Pers>")
         out.line(0, "</tomilrecord>")
         out.flush()
-
-    def root_person(self):
-        if not self.persons:
-            return None
-        deepest = max(p.gen for p in self.persons)
-        return next(p for p in self.persons if p.gen == deepest)
 
     # ---- one person ------------------------------------------------------------------
 
@@ -891,6 +932,73 @@ class TreeWriter:
         out.parts.append(f"{INDENT * depth}</{name}>\n")
 
 
+# --------------------------------------------------------------------------------------
+# The blow-up tree
+# --------------------------------------------------------------------------------------
+
+BLOWUP_TEXTS = 10  # text elements of the large person
+BLOWUP_TEXT_BYTES = 100_000  # bytes of markup in each: Cyrillic notes, a line break now and then
+BLOWUP_REFERENCES = ("father", "mother", "spouse")
+
+
+class BlowUpWriter:
+    """Writes a person `big` with BLOWUP_TEXTS notes of about BLOWUP_TEXT_BYTES bytes each
+    (about 1 MB), and a person `a` who references `big` a given number of times, as father,
+    mother and spouse in turn: every reference copies the whole of `big` into the person
+    document of `a`."""
+
+    def __init__(self, out, options, seed):
+        self.out = out
+        self.options = options
+        self.rng = random.Random(f"{seed}:blowup")
+        self.picture_count = 0
+        self.person_count = 2
+
+    def write(self, references):
+        out = self.out
+        element = self.options.person_element
+        out.parts.append("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n")
+        out.line(0, f"<tomilrecord{render_attrs([('date', '01.03.2024 12:00')])}>")
+        out.line(1, "<tree" + render_attrs([("file", "Соколовы.tre"), ("root", "a"),
+                                            ("persons", 2)]) + "/>")
+        out.line(1, "<Pers>")
+        out.line(2, f"<{element}{render_attrs([('id', 'big'), ('x1', 20), ('y1', 20)])}>")
+        self.write_names("Соколов", "Иван", "Петрович", "м")
+        for _ in range(BLOWUP_TEXTS):
+            out.leaf(3, "note", self.text())
+            out.flush()
+        out.line(2, f"</{element}>")
+        out.line(2, f"<{element}{render_attrs([('id', 'a'), ('x1', 20), ('y1', 140)])}>")
+        self.write_names("Соколова", "Анна", "Ивановна", "ж")
+        for number in range(references):
+            tag = BLOWUP_REFERENCES[number % len(BLOWUP_REFERENCES)]
+            out.line(3, f"<{tag}{render_attrs([('id', 'big')])}/>")
+            if number % 10_000 == 9_999:
+                out.flush()
+        out.line(2, f"</{element}>")
+        out.line(1, "</Pers>")
+        out.line(0, "</tomilrecord>")
+        out.flush()
+
+    def write_names(self, surname, name, patronymic, sex):
+        self.out.leaf(3, "surname", surname)
+        self.out.leaf(3, "name", name)
+        self.out.leaf(3, "patronymic", patronymic)
+        self.out.leaf(3, "sex", sex)
+
+    def text(self):
+        lines, line, size = [], [], 0
+        while size < BLOWUP_TEXT_BYTES:
+            sentence = self.rng.choice(NOTES).strip().replace("\n", " ")
+            line.append(sentence)
+            size += len(escape_text(sentence).encode("cp1251", "xmlcharrefreplace")) + 1
+            if len(line) == 4:
+                lines.append(" ".join(line))
+                line = []
+        lines.append(" ".join(line))
+        return "\n".join(lines).strip()
+
+
 def life_events(p):
     """The events that fit the person's lifetime: (type, year, further attributes)."""
     born = p.birth.year
@@ -948,6 +1056,10 @@ def parse_args(argv):
                         help="element name of a person (p)")
     parser.add_argument("--crlf", action="store_true",
                         help="end lines with CR LF, as Windows exports do")
+    parser.add_argument("--blowup", type=int, metavar="MB",
+                        help="write the blow-up tree instead: person a references person big "
+                             "(about 1 MB of text) MB times; --persons and the picture options "
+                             "do not apply")
     parser.add_argument("--output", default="-", help="output file; - for standard output")
     parser.add_argument("--quiet", action="store_true", help="print no summary line")
     options = parser.parse_args(argv)
@@ -957,15 +1069,21 @@ def parse_args(argv):
         parser.error("--picture-share must be between 0 and 1")
     if options.picture_bytes < 0:
         parser.error("--picture-bytes must not be negative")
+    if options.blowup is not None and options.blowup < 0:
+        parser.error("--blowup must not be negative")
     if options.no_pictures:
         options.picture_bytes = 0
     return options
 
 
 def generate(options, stream):
-    persons = FamilyBuilder(options.persons, random.Random(options.seed)).build()
-    writer = TreeWriter(XmlOut(stream, options.crlf), persons, options, options.seed)
-    writer.write()
+    out = XmlOut(stream, options.crlf)
+    if options.blowup is not None:
+        writer = BlowUpWriter(out, options, options.seed)
+        writer.write(options.blowup)
+    else:
+        writer = TreeWriter(out, options, options.seed)
+        writer.write(options.persons)
     return writer
 
 
@@ -980,7 +1098,7 @@ def main(argv=None):
             writer = generate(options, stream)
     if not options.quiet:
         elapsed = time.monotonic() - started
-        print(f"generate_tree: {len(writer.persons)} persons, {writer.picture_count} pictures, "
+        print(f"generate_tree: {writer.person_count} persons, {writer.picture_count} pictures, "
               f"{writer.out.written / 1e6:.1f} MB in {elapsed:.1f} s", file=sys.stderr)
     return 0
 
