@@ -208,8 +208,10 @@ struct SummaryOutput {
 
 void FlushSummary(ConversionState& state, SummaryOutput& summary) {
   std::string bytes = state.XMLDocOut.TakeBytes();
-  if (bytes.empty()) return;
-  SubmitOutput(state, bytes.size(),
+  // The size is taken before the job takes the bytes: the arguments' order is unspecified.
+  const std::size_t size = bytes.size();
+  if (size == 0) return;
+  SubmitOutput(state, size,
                [file = summary.file, bytes = std::move(bytes)] { file->Append(bytes); });
 }
 
@@ -228,9 +230,9 @@ class PersonDocumentOutput {
   void ChildDone() {
     if (state_.PersonDocument.PendingBytes() < kPersonDocumentHeldWhole) return;
     std::string bytes = state_.PersonDocument.TakeBytes();
+    const std::size_t size = bytes.size();
     if (!file_) file_ = std::make_shared<StreamedFile>(path_);
-    SubmitOutput(state_, bytes.size(),
-                 [file = file_, bytes = std::move(bytes)] { file->Append(bytes); });
+    SubmitOutput(state_, size, [file = file_, bytes = std::move(bytes)] { file->Append(bytes); });
   }
 
   void Finish() {
@@ -333,8 +335,9 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
     std::string rest = state.XMLDocOut.Finish();
     // A stop requested while the last files are written still keeps the earlier summary.
     state.Files.Names.insert(platform::FileNameKey(state.SummaryPath));
-    output.Submit(rest.size(), [stop = state.StopRequested, &files = state.Files,
-                                file = summary.file, rest = std::move(rest)] {
+    const std::size_t size = rest.size();
+    output.Submit(size, [stop = state.StopRequested, &files = state.Files, file = summary.file,
+                         rest = std::move(rest)] {
       ThrowIfStopRequested(stop);
       ++(file->Complete(rest) ? files.Written : files.Unchanged);
     });

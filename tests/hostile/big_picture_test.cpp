@@ -3,15 +3,19 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "hostile/hostile_support.h"
+#include "support/atomic_file.h"
 
 namespace tomil::testing {
 namespace {
@@ -127,19 +131,22 @@ TEST(BigPicture, OneHundredMegabytesOfBase64DecodeIntoThePictureWithBoundedMemor
   }
 }
 
+// A source in which person "a" references the 1 MB person "big" references times.
+void WriteBlowUpSource(const fs::path& source, int references) {
+  std::ofstream out(source, std::ios::binary);
+  out << "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers><p id=\"big\"><n>"
+      << std::string(1 << 20, 'x') << "</n></p><p id=\"a\">";
+  for (int i = 0; i < references; ++i) out << "<father id=\"big\"/>";
+  out << "</p></Pers></tomilrecord>\n";
+}
+
 // A 1 MB person referenced 300 times by another: a 300 MB person document from a source of 1 MB.
 // It goes to the disk in pieces as it is built; held whole it would take twice its size.
 TEST(BigDocument, ThreeHundredMegabyteDocumentFromAOneMegabyteSourceWithBoundedMemory) {
   ScratchDir root;
   const RunPaths paths(root.Path());
   fs::create_directory(paths.output);
-  {
-    std::ofstream out(paths.source, std::ios::binary);
-    out << "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers><p id=\"big\"><n>"
-        << std::string(1 << 20, 'x') << "</n></p><p id=\"a\">";
-    for (int i = 0; i < 300; ++i) out << "<father id=\"big\"/>";
-    out << "</p></Pers></tomilrecord>\n";
-  }
+  WriteBlowUpSource(paths.source, 300);
 
   const CliOutcome outcome = WaitForCli(StartCli({"--quiet", "tree.xml"}, root.Path()));
 
@@ -149,6 +156,41 @@ TEST(BigDocument, ThreeHundredMegabyteDocumentFromAOneMegabyteSourceWithBoundedM
   if (kPeakMemoryTells) {
     EXPECT_LT(outcome.peak_kilobytes * 1024, (150L << 20) + kSanitizerAllowance)
         << "peak memory " << outcome.peak_kilobytes / 1024 << " MB";
+  }
+}
+
+// A disk that takes its time over every large write.
+class SlowDisk : public FileSystem {
+ public:
+  long Write(int fd, const void* data, std::size_t size) override {
+    if (size >= (1u << 20)) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return FileSystem::Write(fd, data, size);
+  }
+};
+
+long PeakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss * 1024L;
+}
+
+// The pieces of a large document wait for a slow disk in the output queue only up to its limit;
+// beyond it the pass waits, instead of holding the document in the queue.
+TEST(BigDocument, APassWaitsForASlowDiskInsteadOfHoldingTheDocument) {
+  ScratchDir root;
+  const RunPaths paths(root.Path());
+  fs::create_directory(paths.output);
+  WriteBlowUpSource(paths.source, 300);
+  SlowDisk disk;
+  const ScopedFileSystem slow(disk);
+  const long before = PeakResidentBytes();
+
+  ASSERT_EQ(Convert(paths), std::nullopt);
+
+  EXPECT_GT(fs::file_size(paths.output / "a.xml"), 300u << 20);
+  if (kPeakMemoryTells) {
+    EXPECT_LT(PeakResidentBytes() - before, (150L << 20) + kSanitizerAllowance)
+        << "peak memory grew by " << (PeakResidentBytes() - before) / (1 << 20) << " MB";
   }
 }
 
