@@ -16,6 +16,7 @@ constexpr std::size_t kLargestBlock = 32 << 20;
 }  // namespace
 
 void TextArena::Append(std::string_view piece) {
+  if (piece.empty()) return;  // its data may be null, which memcpy may not be given
   if (piece.size() > static_cast<std::size_t>(limit_ - end_)) Grow(piece.size());
   std::memcpy(end_, piece.data(), piece.size());
   end_ += piece.size();

@@ -128,6 +128,7 @@ void Windows1251Text::Append(std::string_view utf8, Escape escape) {
 }
 
 void Windows1251Text::AppendBytes(std::string_view bytes) {
+  if (bytes.empty()) return;  // its data may be null, which memcpy may not be given
   std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
   size_ += bytes.size();
 }
