@@ -201,18 +201,20 @@ class StreamedFile {
   std::optional<AtomicFile> file_;
 };
 
-// The summary's file, written person by person, so that the summary is never held whole.
-struct SummaryOutput {
-  std::shared_ptr<StreamedFile> file;
-};
-
-void FlushSummary(ConversionState& state, SummaryOutput& summary) {
-  std::string bytes = state.XMLDocOut.TakeBytes();
+// Hands bytes of a streamed file to the output queue, where they count against its limit.
+void AppendLater(ConversionState& state, const std::shared_ptr<StreamedFile>& file,
+                 std::string bytes) {
   // The size is taken before the job takes the bytes: the arguments' order is unspecified.
   const std::size_t size = bytes.size();
   if (size == 0) return;
-  SubmitOutput(state, size,
-               [file = summary.file, bytes = std::move(bytes)] { file->Append(bytes); });
+  SubmitOutput(state, size, [file, bytes = std::move(bytes)] { file->Append(bytes); });
+}
+
+// The summary's file, written person by person, so that the summary is never held whole.
+using SummaryFile = std::shared_ptr<StreamedFile>;
+
+void FlushSummary(ConversionState& state, const SummaryFile& summary) {
+  AppendLater(state, summary, state.XMLDocOut.TakeBytes());
 }
 
 // Beyond this many bytes a person document goes to the disk in pieces as it is built.
@@ -229,10 +231,8 @@ class PersonDocumentOutput {
 
   void ChildDone() {
     if (state_.PersonDocument.PendingBytes() < kPersonDocumentHeldWhole) return;
-    std::string bytes = state_.PersonDocument.TakeBytes();
-    const std::size_t size = bytes.size();
     if (!file_) file_ = std::make_shared<StreamedFile>(path_);
-    SubmitOutput(state_, size, [file = file_, bytes = std::move(bytes)] { file->Append(bytes); });
+    AppendLater(state_, file_, state_.PersonDocument.TakeBytes());
   }
 
   void Finish() {
@@ -256,7 +256,7 @@ class PersonDocumentOutput {
   std::shared_ptr<StreamedFile> file_;
 };
 
-void ConvertPerson(ConversionState& state, const XmlNode& person, SummaryOutput& summary) {
+void ConvertPerson(ConversionState& state, const XmlNode& person, const SummaryFile& summary) {
   if (IsSkipped(state, person)) {
     if (state.Listener != nullptr) state.Listener->PersonDone(state.PersonPosition, false);
     return;
@@ -279,7 +279,7 @@ void ConvertPerson(ConversionState& state, const XmlNode& person, SummaryOutput&
 
 // Reads the person's id before anything else, and names the person in any failure.
 void ConvertPersonAt(ConversionState& state, const XmlNodeList& persons, std::size_t position,
-                     SummaryOutput& summary) {
+                     const SummaryFile& summary) {
   bool has_id = false;
   state.PersonPosition = position;
   try {
@@ -321,7 +321,7 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   const XmlNodeList persons = state.SourceCursor.ChildList();
   state.Persons.Build(state.SourceCursor);
 
-  SummaryOutput summary{std::make_shared<StreamedFile>(state.SummaryPath)};
+  const SummaryFile summary = std::make_shared<StreamedFile>(state.SummaryPath);
   OutputScope output_scope(state, output);
   ListenerScope listener_scope(state, listener);
 
@@ -336,7 +336,7 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
     // A stop requested while the last files are written still keeps the earlier summary.
     state.Files.Names.insert(platform::FileNameKey(state.SummaryPath));
     const std::size_t size = rest.size();
-    output.Submit(size, [stop = state.StopRequested, &files = state.Files, file = summary.file,
+    output.Submit(size, [stop = state.StopRequested, &files = state.Files, file = summary,
                          rest = std::move(rest)] {
       ThrowIfStopRequested(stop);
       ++(file->Complete(rest) ? files.Written : files.Unchanged);

@@ -15,16 +15,21 @@ std::string_view SourceStore::Text(Index node) const {
   }
 }
 
+namespace {
+
+// The document and the elements hold other nodes; every other node is a leaf.
+bool HoldsNodes(NodeKind kind) { return kind == NodeKind::Element || kind == NodeKind::Document; }
+
+}  // namespace
+
 std::uint32_t SourceStore::ChildCount(Index node) const {
   const Node& record = nodes_[node];
-  const bool has_children = record.kind == NodeKind::Element || record.kind == NodeKind::Document;
-  return has_children ? record.element.child_count : 0;
+  return HoldsNodes(record.kind) ? record.element.child_count : 0;
 }
 
 SourceStore::Index SourceStore::NextSibling(Index node) const {
   const Node& record = nodes_[node];
-  const bool has_subtree = record.kind == NodeKind::Element || record.kind == NodeKind::Document;
-  return has_subtree ? record.end_or_size : node + 1;
+  return HoldsNodes(record.kind) ? record.end_or_size : node + 1;
 }
 
 std::uint32_t SourceStore::AttributeCount(Index element) const {
