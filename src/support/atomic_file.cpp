@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "support/errors.h"
 #include "support/platform.h"
@@ -45,6 +46,8 @@ std::string TemporaryName(const std::string& folder) {
 }  // namespace
 
 int FileSystem::CreateExclusive(const std::string& path) { return platform::CreateExclusive(path); }
+int FileSystem::CreateUnnamed(const std::string& folder) { return platform::CreateUnnamed(folder); }
+int FileSystem::Link(int fd, const std::string& path) { return platform::LinkUnnamed(fd, path); }
 long FileSystem::Write(int fd, const void* data, std::size_t size) {
   return platform::Write(fd, data, size);
 }
@@ -70,23 +73,37 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
   platform::CheckPathLimits(target_);
   earlier_ = platform::OpenRegularFile(target_);
   if (earlier_ >= 0 && !platform::StampOf(earlier_, earlier_stamp_)) CloseEarlier();
-  if (earlier_ < 0) CreateTemporary();
+  if (earlier_ < 0) CreateTemporary(false);
 }
 
 AtomicFile::~AtomicFile() { Discard(); }
 
-void AtomicFile::CreateTemporary() {
+// Where nothing is at the target, the new file is made without a name and given the target's name
+// once complete: it is never seen under another name, and the folder changes once, not twice (the
+// greater part of the cost of a small file). Where something is there (a replace), or the platform
+// has no unnamed files, it is made under a temporary name and renamed over the target.
+void AtomicFile::CreateTemporary(bool target_exists) {
+  if (!target_exists) fd_ = CurrentFileSystem().CreateUnnamed(FolderOf(target_));
+  if (fd_ < 0) {
+    TakeTemporaryName([this](const std::string& candidate) {
+      fd_ = CurrentFileSystem().CreateExclusive(candidate);
+      return fd_ >= 0;
+    });
+  }
+  buffer_.reserve(kBufferSize);
+}
+
+template <typename MakeAt>
+void AtomicFile::TakeTemporaryName(MakeAt make_at) {
   const std::string folder = FolderOf(target_);
-  for (int attempt = 0; fd_ < 0; ++attempt) {
+  for (int attempt = 0; temporary_.empty(); ++attempt) {
     std::string candidate = TemporaryName(folder);
-    fd_ = CurrentFileSystem().CreateExclusive(candidate);
-    if (fd_ >= 0) {
+    if (make_at(candidate)) {
       temporary_ = std::move(candidate);
     } else if (errno != EEXIST || attempt == 100) {
       Fail("create", errno);
     }
   }
-  buffer_.reserve(kBufferSize);
 }
 
 bool AtomicFile::Comparing() const { return earlier_ >= 0 && fd_ < 0; }
@@ -116,7 +133,7 @@ bool AtomicFile::EarlierContinuesWith(std::string_view bytes) {
 // all, starting with the bytes both share, read back from the earlier file unless that changed
 // in the meantime.
 void AtomicFile::Diverge() {
-  CreateTemporary();
+  CreateTemporary(true);
   platform::FileStamp now;
   if (!platform::StampOf(earlier_, now) || !(now == earlier_stamp_) ||
       platform::Rewind(earlier_) != 0) {
@@ -187,11 +204,32 @@ bool AtomicFile::Commit() {
     Diverge();
   }
   Flush();
-  int fd = fd_;
-  fd_ = -1;
+  if (temporary_.empty() && LinkedAtTarget()) return true;
+  const int fd = std::exchange(fd_, -1);
   if (CurrentFileSystem().Close(fd) != 0) Fail("write", errno);
   if (CurrentFileSystem().Rename(temporary_, target_) != 0) Fail("replace", errno);
   temporary_.clear();
+  return true;
+}
+
+// Gives the unnamed file the target's name: true when done. Should something have taken that name
+// meanwhile, the file takes a temporary name instead and replaces it like any other: false.
+bool AtomicFile::LinkedAtTarget() {
+  if (CurrentFileSystem().Link(fd_, target_) != 0) {
+    if (errno != EEXIST) Fail("replace", errno);
+    TakeTemporaryName([this](const std::string& candidate) {
+      return CurrentFileSystem().Link(fd_, candidate) == 0;
+    });
+    return false;
+  }
+  const int fd = std::exchange(fd_, -1);
+  if (CurrentFileSystem().Close(fd) != 0) {
+    // The bytes may not all have reached the file: it goes again, and the target has no file, as
+    // before.
+    const int error = errno;
+    CurrentFileSystem().Remove(target_);
+    Fail("write", error);
+  }
   return true;
 }
 

@@ -16,6 +16,12 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Creates a file that must not exist yet: a file descriptor, or -1 with errno set.
   virtual int CreateExclusive(const std::string& path);
+  // Creates a file in folder without a name (see platform::CreateUnnamed): a descriptor, or -1
+  // with errno set.
+  virtual int CreateUnnamed(const std::string& folder);
+  // Gives a file made by CreateUnnamed the name path; fails with EEXIST where something has that
+  // name: 0, or -1 with errno set.
+  virtual int Link(int fd, const std::string& path);
   // Bytes written, or -1 with errno set.
   virtual long Write(int fd, const void* data, std::size_t size);
   // Close, rename over an existing file, remove: 0, or -1 with errno set.
@@ -39,8 +45,9 @@ class ScopedFileSystem {
 };
 
 // An output file that appears under its name only when complete. It is written to a temporary
-// file in the target's folder and renamed over the target on Commit; until then an earlier file of
-// that name stays intact, and a failure or a destructor without Commit removes the temporary.
+// file in the target's folder, one without a name where the platform has such files and nothing is
+// at the target, and put in place on Commit, renamed over an earlier file of that name; until then
+// an earlier file stays intact, and a failure or a destructor without Commit removes the temporary.
 //
 // A re-run writes mostly what is there already. While the bytes written are exactly those of the
 // regular file at the target, nothing is written: they are compared with it as they come, a piece
@@ -61,7 +68,10 @@ class AtomicFile {
   const std::string& Target() const { return target_; }
 
  private:
-  void CreateTemporary();
+  void CreateTemporary(bool target_exists);
+  template <typename MakeAt>
+  void TakeTemporaryName(MakeAt make_at);
+  bool LinkedAtTarget();
   bool Comparing() const;
   bool EarlierContinuesWith(std::string_view bytes);
   void Diverge();

@@ -37,6 +37,13 @@ bool StampOf(int fd, FileStamp& stamp);
 // Creates path for writing; fails with EEXIST when something is there: a descriptor, or -1 with
 // errno set.
 int CreateExclusive(const std::string& path);
+// Creates a file in folder that has no name, and is nowhere to be seen, until LinkUnnamed gives it
+// one; closed without a name, it is gone. A descriptor, or -1 with errno set, also where the
+// platform or the folder's file system has no such files.
+int CreateUnnamed(const std::string& folder);
+// Gives a file made by CreateUnnamed the name path, complete in one step; fails with EEXIST when
+// something has that name already: 0, or -1 with errno set.
+int LinkUnnamed(int fd, const std::string& path);
 // Writes up to size bytes: how many, or -1 with errno set.
 long Write(int fd, const void* data, std::size_t size);
 // 0, or -1 with errno set.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "support/errors.h"
 
@@ -43,6 +44,35 @@ bool StampOf(int fd, FileStamp& stamp) {
 
 int CreateExclusive(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+namespace {
+
+// An unnamed file is named through its entry among the process's descriptors in /proc, which not
+// every system has mounted.
+constexpr const char* kOwnDescriptors = "/proc/self/fd";
+
+std::string EntryOf(int fd) { return std::string(kOwnDescriptors) + "/" + std::to_string(fd); }
+
+bool CanNameUnnamedFiles() {
+  static const bool can = ::access(kOwnDescriptors, X_OK) == 0;
+  return can;
+}
+
+}  // namespace
+
+int CreateUnnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+  if (CanNameUnnamedFiles()) {
+    return ::open(folder.empty() ? "." : folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+  }
+#endif
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+int LinkUnnamed(int fd, const std::string& path) {
+  return ::linkat(AT_FDCWD, EntryOf(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
 }
 
 long Write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }

@@ -140,6 +140,17 @@ int CreateExclusive(const std::string& path) {
   return fd;
 }
 
+// Windows has no files without a name: every output goes through a named temporary file.
+int CreateUnnamed(const std::string&) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+int LinkUnnamed(int, const std::string&) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
 long Write(int fd, const void* data, std::size_t size) {
   constexpr std::size_t kLargestWrite = 1 << 30;
   DWORD written = 0;

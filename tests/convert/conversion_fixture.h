@@ -54,14 +54,32 @@ class RecordingFileSystem : public FileSystem {
     ++created;
     return FileSystem::CreateExclusive(path);
   }
+  int CreateUnnamed(const std::string& folder) override {
+    ++created;
+    return FileSystem::CreateUnnamed(folder);
+  }
   int Rename(const std::string& from, const std::string& to) override {
-    const std::string name = Utf8FromPath(PathFromUtf8(to).filename());
+    return Placing(NameOf(to)) ? FileSystem::Rename(from, to) : -1;
+  }
+  // An unnamed file that takes a temporary name is put in place by the rename that follows.
+  int Link(int fd, const std::string& to) override {
+    const std::string name = NameOf(to);
+    if (IsTemporaryName(name)) return FileSystem::Link(fd, to);
+    return Placing(name) ? FileSystem::Link(fd, to) : -1;
+  }
+
+  // Notes a file about to be put in place; false, with errno set, for the refused name.
+  virtual bool Placing(const std::string& name) {
     if (name == refused) {
       errno = EACCES;
-      return -1;
+      return false;
     }
     placed.push_back(name);
-    return FileSystem::Rename(from, to);
+    return true;
+  }
+
+  static std::string NameOf(const std::string& path) {
+    return Utf8FromPath(PathFromUtf8(path).filename());
   }
 
   long Placed(std::string_view name) const {

@@ -374,9 +374,9 @@ TEST_F(ConvertTreeTest, SummaryThatCannotBeWrittenLeavesEveryPersonDocument) {
 // A failure that is not one of ours is told in words, naming the person, like any other.
 TEST_F(ConvertTreeTest, OutOfMemoryIsToldInWordsNamingThePerson) {
   struct OutOfMemoryAtB : RecordingFileSystem {
-    int Rename(const std::string& from, const std::string& to) override {
-      if (Utf8FromPath(PathFromUtf8(to).filename()) == "b.xml") throw std::bad_alloc();
-      return RecordingFileSystem::Rename(from, to);
+    bool Placing(const std::string& name) override {
+      if (name == "b.xml") throw std::bad_alloc();
+      return RecordingFileSystem::Placing(name);
     }
   } files;
   ScopedFileSystem scoped(files);

@@ -44,6 +44,14 @@ class FaultyFileSystem : public FileSystem {
     return fd;
   }
 
+  int CreateUnnamed(const std::string& folder) override {
+    const int index = created_++;
+    if (index == victim_ && step_ == Step::Create) return Fail();
+    const int fd = FileSystem::CreateUnnamed(folder);
+    if (fd >= 0) file_of_fd_[fd] = index;
+    return fd;
+  }
+
   // The victim takes half of what it is given, then the disk is full.
   long Write(int fd, const void* data, std::size_t size) override {
     if (!IsVictim(fd) || step_ != Step::Write) return FileSystem::Write(fd, data, size);
@@ -64,11 +72,17 @@ class FaultyFileSystem : public FileSystem {
 
   int Rename(const std::string& from, const std::string& to) override {
     const int index = file_of_temporary_.at(from);
-    names_[index] = fs::path(to).filename().string();
-    if (index == victim_ && step_ == Step::Rename) return Fail();
-    const int result = FileSystem::Rename(from, to);
-    if (result == 0) placed_.insert(names_[index]);
-    return result;
+    return Place(index, to, [&] { return FileSystem::Rename(from, to); });
+  }
+
+  // An unnamed file is put in place by its link, unless it takes a temporary name first.
+  int Link(int fd, const std::string& to) override {
+    const int index = file_of_fd_.at(fd);
+    if (IsTemporaryName(fs::path(to).filename().string())) {
+      file_of_temporary_[to] = index;
+      return FileSystem::Link(fd, to);
+    }
+    return Place(index, to, [&] { return FileSystem::Link(fd, to); });
   }
 
   // The names of the files, in the order they were created (as far as they were put in place).
@@ -81,6 +95,14 @@ class FaultyFileSystem : public FileSystem {
   std::size_t OpenDescriptors() const { return file_of_fd_.size(); }
 
  private:
+  template <typename PutInPlace>
+  int Place(int index, const std::string& to, PutInPlace put_in_place) {
+    names_[index] = fs::path(to).filename().string();
+    if (index == victim_ && step_ == Step::Rename) return Fail();
+    const int result = put_in_place();
+    if (result == 0) placed_.insert(names_[index]);
+    return result;
+  }
   bool IsVictim(int fd) const {
     auto found = file_of_fd_.find(fd);
     return found != file_of_fd_.end() && found->second == victim_;

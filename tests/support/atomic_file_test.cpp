@@ -56,6 +56,32 @@ TEST(AtomicFileTest, AppearsWithEverythingWrittenOnlyOnCommit) {
   EXPECT_THAT(Entries(dir.Path()), ElementsAre("7.xml"));
 }
 
+#ifndef _WIN32
+// POSIX systems with unnamed files show a new file under no other name, not even while it is
+// written.
+TEST(AtomicFileTest, NewFileIsSeenUnderNoOtherName) {
+  ScratchDir dir;
+  AtomicFile file(dir.File("7.xml"));
+  file.Write(kLargeContent);
+  EXPECT_THAT(Entries(dir.Path()), IsEmpty());
+  file.Commit();
+  EXPECT_THAT(Entries(dir.Path()), ElementsAre("7.xml"));
+}
+#endif
+
+// A file that appears at the target while the new one is written is replaced, as an earlier one
+// would be, and no temporary file is left.
+TEST(AtomicFileTest, FileAppearingAtTheTargetMeanwhileIsReplaced) {
+  ScratchDir dir;
+  const std::string target = dir.File("7.xml");
+  AtomicFile file(target);
+  file.Write(kLargeContent);
+  dir.Write("7.xml", "someone else's");
+  EXPECT_TRUE(file.Commit());
+  EXPECT_EQ(ReadFile(target), kLargeContent);
+  EXPECT_THAT(Entries(dir.Path()), ElementsAre("7.xml"));
+}
+
 TEST(AtomicFileTest, WithoutCommitLeavesNeitherFileNorTemporary) {
   ScratchDir dir;
   {
@@ -94,6 +120,9 @@ class FaultyFileSystem : public FileSystem {
   int CreateExclusive(const std::string& path) override {
     return step_ == Step::Create ? Refuse() : FileSystem::CreateExclusive(path);
   }
+  int CreateUnnamed(const std::string& folder) override {
+    return step_ == Step::Create ? Refuse() : FileSystem::CreateUnnamed(folder);
+  }
   long Write(int fd, const void* data, std::size_t size) override {
     return step_ == Step::Write ? Refuse() : FileSystem::Write(fd, data, size);
   }
@@ -103,6 +132,11 @@ class FaultyFileSystem : public FileSystem {
   }
   int Rename(const std::string& from, const std::string& to) override {
     return step_ == Step::Rename ? Refuse() : FileSystem::Rename(from, to);
+  }
+  // Linking an unnamed file at the target puts it in place, as a rename does.
+  int Link(int fd, const std::string& to) override {
+    const bool temporary = IsTemporaryName(std::filesystem::path(to).filename().string());
+    return step_ == Step::Rename && !temporary ? Refuse() : FileSystem::Link(fd, to);
   }
 
  private:
@@ -135,6 +169,21 @@ TEST_P(AtomicFileFaultTest, NamesTargetAndReasonAndKeepsEarlierFile) {
   }
   EXPECT_EQ(ReadFile(target), "earlier");
   EXPECT_THAT(Entries(dir.Path()), ElementsAre("7.xml"));
+}
+
+// Without an earlier file the new one is made without a name where the platform can; a failure at
+// any step leaves the folder as it was, empty.
+TEST_P(AtomicFileFaultTest, NamesTargetAndReasonAndLeavesNoFile) {
+  ScratchDir dir;
+  const std::string target = dir.File("7.xml");
+  FaultyFileSystem faulty(GetParam().step, GetParam().error);
+  {
+    ScopedFileSystem scope(faulty);
+    EXPECT_THAT([&] { WriteFileAtomically(target, GetParam().content); },
+                ThrowsMessage<FileError>(
+                    AllOf(HasSubstr(target), HasSubstr(std::strerror(GetParam().error)))));
+  }
+  EXPECT_THAT(Entries(dir.Path()), IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
