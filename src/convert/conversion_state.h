@@ -15,6 +15,7 @@ namespace tomil {
 
 class OutputQueue;
 class PassListener;
+class PicturesWrittenAhead;
 
 // The files a pass puts on the disk: their names, as the platform tells names apart (the pass's
 // thread only), and how many were written anew or already held their bytes and stayed untouched
@@ -69,6 +70,9 @@ struct ConversionState {
   OutputFiles Files;
   // Where a pass sends its file writing while it runs (none outside a pass: write at once).
   OutputQueue* Output = nullptr;
+  // The pictures of the pass written while its source was read, to be put in place by the pass's
+  // output jobs (none outside a pass).
+  PicturesWrittenAhead* PicturesAhead = nullptr;
   // Whom a pass tells about its progress while it runs (none outside a pass).
   PassListener* Listener = nullptr;
 

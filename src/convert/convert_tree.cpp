@@ -8,6 +8,7 @@
 #include "convert/conversion_error.h"
 #include "convert/output_jobs.h"
 #include "convert/person_content.h"
+#include "convert/pictures_written_ahead.h"
 #include "support/atomic_file.h"
 #include "support/errors.h"
 #include "support/output_folder_lock.h"
@@ -27,10 +28,15 @@ constexpr std::size_t kMaxPendingOutput = 64 << 20;
 // Lets the operations of one pass send their file writing to the pass's output queue.
 class OutputScope {
  public:
-  OutputScope(ConversionState& state, OutputQueue& output) : state_(state) {
+  OutputScope(ConversionState& state, OutputQueue& output, PicturesWrittenAhead& ahead)
+      : state_(state) {
     state_.Output = &output;
+    state_.PicturesAhead = &ahead;
   }
-  ~OutputScope() { state_.Output = nullptr; }
+  ~OutputScope() {
+    state_.Output = nullptr;
+    state_.PicturesAhead = nullptr;
+  }
   OutputScope(const OutputScope&) = delete;
   OutputScope& operator=(const OutputScope&) = delete;
 
@@ -312,17 +318,19 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   }
   ResetRun(state);
   std::unique_ptr<OutputFolderLock> folder;
+  PicturesWrittenAhead ahead(state.OutputDir);  // outlives the queue's jobs, which use it
   OutputQueue output(kMaxPendingOutput);
-  state.XMLDoc1.OpenFile(state.SourcePath, [&listener](std::uint64_t read, std::uint64_t total) {
-    listener.SourceRead(read, total);
-  });
+  state.XMLDoc1.OpenFile(
+      state.SourcePath,
+      [&listener](std::uint64_t read, std::uint64_t total) { listener.SourceRead(read, total); },
+      ahead.Offer(output));
   if (!state.OutputFolderHeld) folder = OutputFolderLock::TakeIfWritable(state.OutputDir);
   StartSummary(state);
   const XmlNodeList persons = state.SourceCursor.ChildList();
   state.Persons.Build(state.SourceCursor);
 
   const SummaryFile summary = std::make_shared<StreamedFile>(state.SummaryPath);
-  OutputScope output_scope(state, output);
+  OutputScope output_scope(state, output, ahead);
   ListenerScope listener_scope(state, listener);
 
   BusyScope busy(listener);

@@ -1,7 +1,10 @@
 #include "convert/copy_element.h"
 
+#include <optional>
+
 #include "convert/output_jobs.h"
 #include "convert/pass_listener.h"
+#include "convert/pictures_written_ahead.h"
 #include "support/atomic_file.h"
 #include "support/base64.h"
 #include "support/errors.h"
@@ -64,12 +67,17 @@ void ExtractPicture(ConversionState& state, const XmlNode& source) {
   state.Pictures.Record(path, source.Identity());
   StoreText text = source.SharedText();
   const std::size_t size = text.View().size();
-  SubmitFileOutput(state, path, size, [path, text = std::move(text)] {
-    AtomicFile file(path);
-    Bytes bytes = DecodeBase64(text.View());
-    file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    return file.Commit();
-  });
+  SubmitFileOutput(
+      state, path, size,
+      [path, text = std::move(text), ahead = state.PicturesAhead, element = source.Identity()] {
+        if (ahead != nullptr) {
+          if (const std::optional<bool> written = ahead->PutInPlace(element, path)) return *written;
+        }
+        AtomicFile file(path);
+        Bytes bytes = DecodeBase64(text.View());
+        file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return file.Commit();
+      });
   if (state.Listener != nullptr) state.Listener->PictureWritten();
 }
 

@@ -36,6 +36,18 @@ void OutputQueue::Submit(std::size_t cost, std::function<void()> job) {
     submitter_waiting_ = false;
   }
   ThrowIfFailed();
+  Add(lock, cost, std::move(job));
+}
+
+bool OutputQueue::TrySubmit(std::size_t cost, std::function<void()> job) {
+  std::unique_lock lock(mutex_);
+  if (failure_ || pending_cost_ + cost > max_pending_cost_) return false;
+  Add(lock, cost, std::move(job));
+  return true;
+}
+
+void OutputQueue::Add(std::unique_lock<std::mutex>& lock, std::size_t cost,
+                      std::function<void()> job) {
   jobs_.push_back({cost, std::move(job)});
   pending_cost_ += cost;
   const bool wake = WorthWaking();

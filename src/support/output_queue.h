@@ -27,6 +27,10 @@ class OutputQueue {
   // failure of an earlier job, if any.
   void Submit(std::size_t cost, std::function<void()> job);
 
+  // Queues job only where it fits under the limit at once and no job has failed; never waits.
+  // Whether it was queued.
+  bool TrySubmit(std::size_t cost, std::function<void()> job);
+
   // Waits until every submitted job has run; throws the first failure, if any.
   void Drain();
 
@@ -35,6 +39,7 @@ class OutputQueue {
     std::size_t cost;
     std::function<void()> work;
   };
+  void Add(std::unique_lock<std::mutex>& lock, std::size_t cost, std::function<void()> job);
   void Work();
   void ThrowIfFailed();
   bool WorthWaking() const;

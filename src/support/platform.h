@@ -37,8 +37,8 @@ bool StampOf(int fd, FileStamp& stamp);
 // Creates path for writing; fails with EEXIST when something is there: a descriptor, or -1 with
 // errno set.
 int CreateExclusive(const std::string& path);
-// Creates a file in folder that has no name, and is nowhere to be seen, until LinkUnnamed gives it
-// one; closed without a name, it is gone. A descriptor, or -1 with errno set, also where the
+// Creates a file in folder, open for writing and reading, that has no name, and is nowhere to be
+// seen, until LinkUnnamed gives it one; closed without a name, it is gone. A descriptor, or -1 with errno set, also where the
 // platform or the folder's file system has no such files.
 int CreateUnnamed(const std::string& folder);
 // Gives a file made by CreateUnnamed the name path, complete in one step; fails with EEXIST when
@@ -62,6 +62,10 @@ void ReleaseLock(const std::string& path, int fd);
 // A file name or path as the platform tells names apart: itself on POSIX; on Windows, where
 // names that differ in case only name one file, in upper case.
 std::string FileNameKey(std::string_view name);
+
+// How many files the process may hold open at once, raised first, where the system lets it, to what
+// a process may ask for (within reason).
+std::size_t OpenFileLimit();
 
 // The running process's number, which keeps the temporary files of two runs apart.
 unsigned long ProcessId();

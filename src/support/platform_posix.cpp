@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -64,7 +66,7 @@ bool CanNameUnnamedFiles() {
 int CreateUnnamed(const std::string& folder) {
 #ifdef O_TMPFILE
   if (CanNameUnnamedFiles()) {
-    return ::open(folder.empty() ? "." : folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    return ::open(folder.empty() ? "." : folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
   }
 #endif
   errno = EOPNOTSUPP;
@@ -119,6 +121,22 @@ void ReleaseLock(const std::string& path, int fd) {
 }
 
 std::string FileNameKey(std::string_view name) { return std::string(name); }
+
+std::size_t OpenFileLimit() {
+  static const std::size_t limit = [] {
+    constexpr rlim_t kEnough = 1 << 16;
+    struct rlimit limits {};
+    if (::getrlimit(RLIMIT_NOFILE, &limits) != 0) return std::size_t{0};
+    // The soft limit is the one a program raises when it needs more; the hard one is the system's.
+    if (limits.rlim_cur < std::min(limits.rlim_max, kEnough)) {
+      struct rlimit raised = limits;
+      raised.rlim_cur = std::min(limits.rlim_max, kEnough);
+      if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limits = raised;
+    }
+    return static_cast<std::size_t>(std::min(limits.rlim_cur, kEnough));
+  }();
+  return limit;
+}
 
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 

@@ -196,6 +196,9 @@ std::string FileNameKey(std::string_view name) {
   return Narrow(wide);
 }
 
+// The C runtime's default; Windows has no unnamed files, the one use of many open files at once.
+std::size_t OpenFileLimit() { return 512; }
+
 unsigned long ProcessId() { return GetCurrentProcessId(); }
 
 void CheckPathLimits(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -109,5 +110,11 @@ class StoreText {
   std::shared_ptr<const SourceStore> store_;
   std::string_view text_;
 };
+
+// Told, on the parsing thread, of every element of a store being built the moment the element
+// ends: what it holds is complete and never changes again, so its texts may be handed to another
+// thread together with the store, while the rest of the source is still being read.
+using ElementEnded = std::function<void(const std::shared_ptr<const SourceStore>& store,
+                                        SourceStore::Index element)>;
 
 }  // namespace tomil

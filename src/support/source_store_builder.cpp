@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "support/errors.h"
 
@@ -19,7 +20,10 @@ bool IsBlank(std::string_view text) {
 
 }  // namespace
 
-SourceStoreBuilder::SourceStoreBuilder() : store_(std::make_shared<SourceStore>()) {
+SourceStoreBuilder::SourceStoreBuilder(ElementEnded element_ended)
+    : store_(std::make_shared<SourceStore>()),
+      shared_store_(store_),
+      element_ended_(std::move(element_ended)) {
   SourceStore::Node& document = store_->nodes_[store_->nodes_.Add()];
   document.kind = NodeKind::Document;
   store_->names_.push_back({});  // name 0: the empty name of nodes without one
@@ -81,8 +85,10 @@ void SourceStoreBuilder::AddAttribute(std::uint32_t name, std::string_view value
 
 void SourceStoreBuilder::EndElement() {
   EndText();
-  store_->nodes_[open_.back()].end_or_size = store_->nodes_.Size();
+  const Index element = open_.back();
+  store_->nodes_[element].end_or_size = store_->nodes_.Size();
   open_.pop_back();
+  if (element_ended_) element_ended_(shared_store_, element);
 }
 
 // Character data outside the top element is no node of the document.

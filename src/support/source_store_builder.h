@@ -18,7 +18,7 @@ namespace tomil {
 // than a store can number.
 class SourceStoreBuilder {
  public:
-  SourceStoreBuilder();
+  explicit SourceStoreBuilder(ElementEnded element_ended = {});
 
   // The number of a name: base is the name without its namespace prefix, full the name as written.
   std::uint32_t InternName(std::string_view base, std::string_view full);
@@ -46,6 +46,8 @@ class SourceStoreBuilder {
   void EndText();
 
   std::shared_ptr<SourceStore> store_;
+  std::shared_ptr<const SourceStore> shared_store_;  // store_, as those told of elements see it
+  ElementEnded element_ended_;
   std::unordered_map<std::string, std::uint32_t> name_numbers_;
   std::vector<Index> open_;    // the document, then every element not yet ended
   bool pending_blank_ = true;  // the text being built holds white space only

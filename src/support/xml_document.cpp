@@ -5,9 +5,10 @@
 
 namespace tomil {
 
-void XmlDocument::OpenFile(const std::string& path, const ReadProgress& progress) {
+void XmlDocument::OpenFile(const std::string& path, const ReadProgress& progress,
+                           const ElementEnded& element_ended) {
   auto source = std::make_unique<XmlSource>();
-  source->store = xml_internal::ParseFile(path, progress);
+  source->store = xml_internal::ParseFile(path, progress, element_ended);
   source->additions = std::make_unique<SourceAdditions>();
   source_ = std::move(source);
 }

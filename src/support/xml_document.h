@@ -45,9 +45,10 @@ class XmlDocument {
 
   bool IsOpen() const { return source_ != nullptr; }
 
-  // Parses the file whole, telling progress (when given) as it reads. Fails with XmlError naming
-  // the file, the line and the reason.
-  void OpenFile(const std::string& path, const ReadProgress& progress = {});
+  // Parses the file whole, telling progress (when given) as it reads and element_ended (when given)
+  // of every element as it ends. Fails with XmlError naming the file, the line and the reason.
+  void OpenFile(const std::string& path, const ReadProgress& progress = {},
+                const ElementEnded& element_ended = {});
 
   // The top-level nodes: the top element and any comments and processing instructions around it.
   XmlNodeList TopNodes() const;

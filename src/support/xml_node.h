@@ -59,6 +59,8 @@ class XmlNode {
 
   // Identity of the node, for lookups that remember nodes.
   std::uint64_t Identity() const { return (std::uint64_t{attribute_} << 32) | node_; }
+  // The identity of the store's element at that index, as its handle would tell it.
+  static std::uint64_t IdentityOf(Index element) { return XmlNode(nullptr, element).Identity(); }
   friend bool operator==(const XmlNode& a, const XmlNode& b) {
     return a.source_ == b.source_ && a.node_ == b.node_ && a.attribute_ == b.attribute_;
   }

@@ -307,8 +307,8 @@ void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const Pa
 
 }  // namespace
 
-std::shared_ptr<const SourceStore> ParseFile(const std::string& path,
-                                             const ReadProgress& progress) {
+std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const ReadProgress& progress,
+                                             const ElementEnded& element_ended) {
   ParseState state;
   state.fd = platform::OpenForReading(path);
   if (state.fd < 0) Refuse(path, std::strerror(errno));
@@ -317,7 +317,7 @@ std::shared_ptr<const SourceStore> ParseFile(const std::string& path,
     state.size = SizeOf(path);
   }
   std::unique_ptr<int, void (*)(int*)> close_fd(&state.fd, [](int* fd) { platform::Close(*fd); });
-  SourceStoreBuilder store;
+  SourceStoreBuilder store(element_ended);
   NameNumbers names(store);
   state.store = &store;
   state.names = &names;

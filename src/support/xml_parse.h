@@ -14,7 +14,8 @@ namespace tomil::xml_internal {
 // byte for byte (no decompression, no URL, no entity or DTD loading), refuses a DOCTYPE before
 // anything in it is read, refuses nesting deeper than kMaxNestingDepth and elements with more than
 // kMaxAttributes attributes, and drops every text node that holds only white space. Tells progress
-// (when given) after every read.
-std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const ReadProgress& progress);
+// (when given) after every read, and element_ended (when given) of every element that ends.
+std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const ReadProgress& progress,
+                                             const ElementEnded& element_ended = {});
 
 }  // namespace tomil::xml_internal

@@ -59,23 +59,20 @@ class RecordingFileSystem : public FileSystem {
     return FileSystem::CreateUnnamed(folder);
   }
   int Rename(const std::string& from, const std::string& to) override {
-    return Placing(NameOf(to)) ? FileSystem::Rename(from, to) : -1;
+    return Place(NameOf(to), [&] { return FileSystem::Rename(from, to); });
   }
   // An unnamed file that takes a temporary name is put in place by the rename that follows.
   int Link(int fd, const std::string& to) override {
     const std::string name = NameOf(to);
     if (IsTemporaryName(name)) return FileSystem::Link(fd, to);
-    return Placing(name) ? FileSystem::Link(fd, to) : -1;
+    return Place(name, [&] { return FileSystem::Link(fd, to); });
   }
 
-  // Notes a file about to be put in place; false, with errno set, for the refused name.
-  virtual bool Placing(const std::string& name) {
-    if (name == refused) {
-      errno = EACCES;
-      return false;
-    }
-    placed.push_back(name);
-    return true;
+  // Whether a file of that name may be put in place; false, with errno set, for the refused name.
+  virtual bool MayPlace(const std::string& name) {
+    if (name != refused) return true;
+    errno = EACCES;
+    return false;
   }
 
   static std::string NameOf(const std::string& path) {
@@ -84,6 +81,14 @@ class RecordingFileSystem : public FileSystem {
 
   long Placed(std::string_view name) const {
     return std::count(placed.begin(), placed.end(), name);
+  }
+
+  template <typename PutInPlace>
+  int Place(const std::string& name, PutInPlace put_in_place) {
+    if (!MayPlace(name)) return -1;
+    const int result = put_in_place();
+    if (result == 0) placed.push_back(name);
+    return result;
   }
 
   std::string refused;

@@ -374,9 +374,9 @@ TEST_F(ConvertTreeTest, SummaryThatCannotBeWrittenLeavesEveryPersonDocument) {
 // A failure that is not one of ours is told in words, naming the person, like any other.
 TEST_F(ConvertTreeTest, OutOfMemoryIsToldInWordsNamingThePerson) {
   struct OutOfMemoryAtB : RecordingFileSystem {
-    bool Placing(const std::string& name) override {
+    bool MayPlace(const std::string& name) override {
       if (name == "b.xml") throw std::bad_alloc();
-      return RecordingFileSystem::Placing(name);
+      return RecordingFileSystem::MayPlace(name);
     }
   } files;
   ScopedFileSystem scoped(files);

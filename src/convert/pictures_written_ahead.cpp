@@ -1,0 +1,133 @@
+#include "convert/pictures_written_ahead.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "support/atomic_file.h"
+#include "support/base64.h"
+#include "support/output_folder_lock.h"
+#include "support/output_queue.h"
+#include "support/platform.h"
+#include "support/utf8_path.h"
+#include "support/xml_node.h"
+
+namespace tomil {
+namespace {
+
+// Whether the folder holds anything but the lock and temporary files of a conversion.
+bool HoldsOutput(const std::string& folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(PathFromUtf8(folder), error), end;
+       !error && entry != end; entry.increment(error)) {
+    const std::string name = Utf8FromPath(entry->path().filename());
+    if (name != kLockFileName && !IsTemporaryName(name)) return true;
+  }
+  return static_cast<bool>(error);  // a folder that cannot be read is left to the pass
+}
+
+// The copy's own rule (copy_element.cpp): an element whose one child is text or CDATA, and whose
+// last attribute is b64="T" or whose name is "preview", is decoded into a picture file. Where the
+// two rules disagreed, a picture would only be written by the pass, or written ahead for nothing.
+bool IsPicture(const SourceStore& store, SourceStore::Index element) {
+  if (store.ChildCount(element) != 1) return false;
+  const NodeKind child = store.Kind(store.FirstChild(element));
+  if (child != NodeKind::Text && child != NodeKind::CData) return false;
+  if (store.BaseName(element) == "preview") return true;
+  const std::uint32_t attributes = store.AttributeCount(element);
+  return attributes > 0 && store.AttributeBaseName(element, attributes - 1) == "b64" &&
+         store.AttributeValue(element, attributes - 1) == "T";
+}
+
+// The whole of a file from its start; false when it cannot be read.
+bool ReadWhole(int fd, std::string& bytes) {
+  platform::FileStamp stamp;
+  if (!platform::StampOf(fd, stamp) || platform::Rewind(fd) != 0) return false;
+  bytes.resize(static_cast<std::size_t>(stamp.size));
+  for (std::size_t got = 0; got < bytes.size();) {
+    const long read = platform::Read(fd, bytes.data() + got, bytes.size() - got);
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) return false;
+    got += static_cast<std::size_t>(read);
+  }
+  return true;
+}
+
+// Half of what the process may hold open, the rest left to everything else.
+std::size_t MostOpen() {
+  constexpr std::size_t kKeptForOthers = 128;
+  const std::size_t limit = platform::OpenFileLimit();
+  return limit > 2 * kKeptForOthers ? (limit - kKeptForOthers) / 2 : 0;
+}
+
+}  // namespace
+
+PicturesWrittenAhead::PicturesWrittenAhead(const std::string& output_dir)
+    : folder_(output_dir), enabled_(!HoldsOutput(output_dir)), most_open_(MostOpen()) {}
+
+PicturesWrittenAhead::~PicturesWrittenAhead() {
+  for (const auto& [element, fd] : written_) CurrentFileSystem().Close(fd);
+}
+
+ElementEnded PicturesWrittenAhead::Offer(OutputQueue& queue) {
+  if (!enabled_) return {};
+  return [this, &queue](const std::shared_ptr<const SourceStore>& store,
+                        SourceStore::Index element) {
+    if (!IsPicture(*store, element)) return;
+    StoreText text(store, store->Text(store->FirstChild(element)));
+    const std::size_t cost = text.View().size();
+    queue.TrySubmit(cost, [this, text = std::move(text), element] { WriteAhead(text, element); });
+  };
+}
+
+// Any failure here only means that the pass writes the picture itself, and reports what fails then.
+void PicturesWrittenAhead::WriteAhead(const StoreText& text, SourceStore::Index element) {
+  if (gave_up_ || written_.size() >= most_open_) return;
+  FileSystem& files = CurrentFileSystem();
+  const int fd = files.CreateUnnamed(folder_);
+  if (fd < 0) {
+    gave_up_ = true;  // no unnamed files here: none of the others would do better
+    return;
+  }
+  try {
+    const Bytes bytes = DecodeBase64(text.View());
+    const auto* data = reinterpret_cast<const char*>(bytes.data());
+    for (std::size_t left = bytes.size(); left > 0;) {
+      const long written = files.Write(fd, data + (bytes.size() - left), left);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        files.Close(fd);
+        return;
+      }
+      left -= static_cast<std::size_t>(written);
+    }
+  } catch (...) {
+    files.Close(fd);
+    return;
+  }
+  written_.emplace(XmlNode::IdentityOf(element), fd);
+}
+
+std::optional<bool> PicturesWrittenAhead::PutInPlace(std::uint64_t element,
+                                                     const std::string& path) {
+  const auto found = written_.find(element);
+  if (found == written_.end()) return std::nullopt;
+  const int fd = found->second;
+  written_.erase(found);
+  FileSystem& files = CurrentFileSystem();
+  if (files.Link(fd, path) == 0) {
+    if (files.Close(fd) == 0) return true;
+    files.Remove(path);  // the bytes may not all be there: the pass writes them anew
+    return std::nullopt;
+  }
+  // Something is there already (another picture of that name, say): the bytes go through the
+  // comparison and replacement any file goes through, read back instead of decoded again.
+  std::string bytes;
+  const bool read = errno == EEXIST && ReadWhole(fd, bytes);
+  files.Close(fd);
+  if (!read) return std::nullopt;
+  return WriteFileAtomically(path, bytes);
+}
+
+}  // namespace tomil

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "support/source_store.h"
+
+namespace tomil {
+
+class OutputQueue;
+
+// Pictures decoded and written while the source is still being read, when the output thread would
+// otherwise wait for the parse: each into a file without a name, which the pass, when it comes to
+// the picture, gives the picture's name, in the pass's order. The pass decides as before what is
+// written where: a picture written ahead that the pass never comes to is never seen, and one that
+// cannot be put in place is written by the pass as if it had not been written ahead.
+//
+// Only into an output folder that holds no output yet (a re-run compares its files instead), and
+// only where the platform has files without a name.
+class PicturesWrittenAhead {
+ public:
+  explicit PicturesWrittenAhead(const std::string& output_dir);
+  // Closes the files the pass never took; unnamed, they are gone with that.
+  ~PicturesWrittenAhead();
+  PicturesWrittenAhead(const PicturesWrittenAhead&) = delete;
+  PicturesWrittenAhead& operator=(const PicturesWrittenAhead&) = delete;
+
+  // What the parse tells of every element that ends: a picture goes to the queue to be written,
+  // unless the queue is full (the pass then writes it). Empty where nothing is written ahead.
+  ElementEnded Offer(OutputQueue& queue);
+
+  // On the output thread: puts the picture of the element (XmlNode::Identity) written ahead in
+  // place at path, exactly as WriteFileAtomically would put its bytes there: whether it was written
+  // or the file there held those bytes already. Nothing when none was written ahead or it cannot be
+  // used: the pass then writes the picture itself.
+  std::optional<bool> PutInPlace(std::uint64_t element, const std::string& path);
+
+ private:
+  void WriteAhead(const StoreText& text, SourceStore::Index element);
+
+  const std::string folder_;
+  const bool enabled_;
+  const std::size_t most_open_;
+  // Output thread only: the files written ahead and not yet taken, by element, and whether the
+  // folder turned out to take no unnamed files.
+  std::unordered_map<std::uint64_t, int> written_;
+  bool gave_up_ = false;
+};
+
+}  // namespace tomil
