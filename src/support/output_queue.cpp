@@ -51,8 +51,17 @@ void OutputQueue::Add(std::unique_lock<std::mutex>& lock, std::size_t cost,
   jobs_.push_back({cost, std::move(job)});
   pending_cost_ += cost;
   const bool wake = WorthWaking();
-  lock.unlock();
+  ReleaseFinished(lock);
   if (wake) job_added_.notify_one();
+}
+
+// What a job holds (its bytes, its path, the job itself) was allocated on the submitting thread
+// and is freed there, outside the lock: memory freed on another thread than the one that took it
+// makes both threads wait for the allocator's lock, file after file.
+void OutputQueue::ReleaseFinished(std::unique_lock<std::mutex>& lock) {
+  std::vector<Job> finished;
+  finished.swap(finished_);
+  lock.unlock();
 }
 
 bool OutputQueue::WorthWaking() const {
@@ -66,7 +75,9 @@ void OutputQueue::Drain() {
   job_added_.notify_one();
   job_done_.wait(lock, [&] { return !running_ && (jobs_.empty() || failure_); });
   draining_ = false;
-  ThrowIfFailed();
+  std::exception_ptr failure = failure_;
+  ReleaseFinished(lock);
+  if (failure) std::rethrow_exception(failure);
 }
 
 void OutputQueue::ThrowIfFailed() {
@@ -93,11 +104,10 @@ void OutputQueue::Work() {
     } catch (...) {
       failure = std::current_exception();
     }
-    const std::size_t cost = job.cost;
-    job = Job{};  // whatever the job held is released outside the lock
     lock.lock();
     running_ = false;
-    pending_cost_ -= cost;
+    pending_cost_ -= job.cost;
+    finished_.push_back(std::move(job));
     if (failure) {
       failure_ = failure;
       jobs_.clear();

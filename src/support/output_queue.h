@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tomil {
 
@@ -40,6 +41,7 @@ class OutputQueue {
     std::function<void()> work;
   };
   void Add(std::unique_lock<std::mutex>& lock, std::size_t cost, std::function<void()> job);
+  void ReleaseFinished(std::unique_lock<std::mutex>& lock);
   void Work();
   void ThrowIfFailed();
   bool WorthWaking() const;
@@ -49,6 +51,8 @@ class OutputQueue {
   std::condition_variable job_added_;
   std::condition_variable job_done_;
   std::deque<Job> jobs_;
+  // Jobs that have run, whose captures the submitting thread releases (ReleaseFinished).
+  std::vector<Job> finished_;
   std::size_t pending_cost_ = 0;
   bool running_ = false;
   bool stopping_ = false;
