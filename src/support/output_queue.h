@@ -15,6 +15,7 @@ namespace tomil {
 // the submitting thread goes on converting. The first job that fails stops the queue: the jobs
 // after it are dropped, so the disk ends exactly as if every job had run in turn and the run had
 // stopped at that failure, and the failure is thrown to the submitter at its next Submit or Drain.
+// What a job holds is released on the submitting thread, at its next Submit or Drain.
 class OutputQueue {
  public:
   // Submit waits while more than max_pending_cost of submitted work is still waiting.

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -34,6 +35,32 @@ TEST(OutputQueue, RunsJobsInOrderOnAnotherThread) {
   }
   for (int i = 0; i < 100; ++i) EXPECT_EQ(done[static_cast<std::size_t>(i)], i);
   EXPECT_NE(worker, std::this_thread::get_id());
+}
+
+// Notes the thread that destroys it, as the last of its copies.
+class ReleaseWitness {
+ public:
+  explicit ReleaseWitness(std::vector<std::thread::id>& released)
+      : released_(std::make_shared<Note>(released)) {}
+
+ private:
+  struct Note {
+    explicit Note(std::vector<std::thread::id>& released) : released(released) {}
+    ~Note() { released.push_back(std::this_thread::get_id()); }
+    std::vector<std::thread::id>& released;
+  };
+  std::shared_ptr<Note> released_;
+};
+
+// What a job holds was allocated by the submitter and is released there, by a later Submit or
+// by Drain, not by the worker that ran it.
+TEST(OutputQueue, WhatAJobHoldsIsReleasedOnTheSubmittingThread) {
+  std::vector<std::thread::id> released;
+  OutputQueue queue(1 << 20);
+  for (int i = 0; i < 100; ++i) queue.Submit(1, [witness = ReleaseWitness(released)] {});
+  queue.Drain();
+  ASSERT_EQ(released.size(), 100u);
+  for (const std::thread::id id : released) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 TEST(OutputQueue, FirstFailureDropsLaterJobsAndReachesSubmitAndDrain) {
