@@ -45,7 +45,7 @@ class ReleaseWitness {
 
  private:
   struct Note {
-    explicit Note(std::vector<std::thread::id>& released) : released(released) {}
+    explicit Note(std::vector<std::thread::id>& threads) : released(threads) {}
     ~Note() { released.push_back(std::this_thread::get_id()); }
     std::vector<std::thread::id>& released;
   };
