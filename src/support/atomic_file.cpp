@@ -90,7 +90,8 @@ void AtomicFile::CreateTemporary(bool target_exists) {
       return fd_ >= 0;
     });
   }
-  buffer_.reserve(kBufferSize);
+  // The buffer grows with what is written, up to its size: reserved whole for every file, its
+  // release would make the C library tidy its small free blocks, file after file.
 }
 
 template <typename MakeAt>

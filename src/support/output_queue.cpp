@@ -7,6 +7,8 @@ namespace {
 // small jobs (person documents of a few kilobytes) is worth one wake, not one each.
 constexpr std::size_t kWakeJobs = 32;
 constexpr std::size_t kWakeCost = 1 << 20;
+// A submitter waiting for the last jobs releases those that ran in batches of this many.
+constexpr std::size_t kReleaseJobs = 256;
 
 }  // namespace
 
@@ -73,11 +75,26 @@ void OutputQueue::Drain() {
   std::unique_lock lock(mutex_);
   draining_ = true;
   job_added_.notify_one();
-  job_done_.wait(lock, [&] { return !running_ && (jobs_.empty() || failure_); });
+  // What has run is released while the rest runs, not all at once after the last job.
+  const auto done = [&] { return !running_ && (jobs_.empty() || failure_); };
+  while (!done()) {
+    job_done_.wait(lock, [&] { return done() || finished_.size() >= kReleaseJobs; });
+    ReleaseFinished(lock);
+    lock.lock();
+  }
   draining_ = false;
   std::exception_ptr failure = failure_;
   ReleaseFinished(lock);
   if (failure) std::rethrow_exception(failure);
+}
+
+// A submitter waiting for room is told once half the limit is free again, and one waiting for the
+// last jobs once a batch of them can be released, not after every job: each wake costs both threads
+// a switch. Emptiness and failure are told at once.
+bool OutputQueue::WorthTelling() const {
+  return failure_ || jobs_.empty() ||
+         (submitter_waiting_ && pending_cost_ <= max_pending_cost_ / 2) ||
+         (draining_ && finished_.size() >= kReleaseJobs);
 }
 
 void OutputQueue::ThrowIfFailed() {
@@ -113,7 +130,7 @@ void OutputQueue::Work() {
       jobs_.clear();
       pending_cost_ = 0;
     }
-    job_done_.notify_all();
+    if (WorthTelling()) job_done_.notify_all();
   }
 }
 

@@ -46,6 +46,7 @@ class OutputQueue {
   void Work();
   void ThrowIfFailed();
   bool WorthWaking() const;
+  bool WorthTelling() const;
 
   const std::size_t max_pending_cost_;
   std::mutex mutex_;
