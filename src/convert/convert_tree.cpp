@@ -179,7 +179,7 @@ std::string PersonDocumentPath(const ConversionState& state) {
   const std::string path = state.OutputDir + name;
   const std::string problem = platform::FileNameProblem(name);
   if (!problem.empty()) throw FileError("cannot write " + path + ": the id " + problem);
-  if (platform::FileNameKey(path) == platform::FileNameKey(state.SummaryPath)) {
+  if (platform::SameFileName(path, state.SummaryPath)) {
     throw FileError("cannot write " + path + ": the summary of " + state.SourcePath +
                     " goes there, and the person's document would replace it");
   }
@@ -340,6 +340,9 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
       listener.PersonStarted(position, persons.Size());
       ConvertPersonAt(state, persons, position, summary);
     }
+    // The pass's own lookups go while the last files are written, not after.
+    state.Persons.Clear();
+    state.Pictures.Clear();
     std::string rest = state.XMLDocOut.Finish();
     // A stop requested while the last files are written still keeps the earlier summary.
     state.Files.Names.insert(platform::FileNameKey(state.SummaryPath));

@@ -62,6 +62,8 @@ void ReleaseLock(const std::string& path, int fd);
 // A file name or path as the platform tells names apart: itself on POSIX; on Windows, where
 // names that differ in case only name one file, in upper case.
 std::string FileNameKey(std::string_view name);
+// Whether two names or paths name one file as the platform tells names apart.
+bool SameFileName(std::string_view a, std::string_view b);
 
 // How many files the process may hold open at once, raised first, where the system lets it, to what
 // a process may ask for (within reason).

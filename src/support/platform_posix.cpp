@@ -122,6 +122,8 @@ void ReleaseLock(const std::string& path, int fd) {
 
 std::string FileNameKey(std::string_view name) { return std::string(name); }
 
+bool SameFileName(std::string_view a, std::string_view b) { return a == b; }
+
 std::size_t OpenFileLimit() {
   static const std::size_t limit = [] {
     constexpr rlim_t kEnough = 1 << 16;

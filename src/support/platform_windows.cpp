@@ -196,6 +196,10 @@ std::string FileNameKey(std::string_view name) {
   return Narrow(wide);
 }
 
+bool SameFileName(std::string_view a, std::string_view b) {
+  return FileNameKey(a) == FileNameKey(b);
+}
+
 // The C runtime's default; Windows has no unnamed files, the one use of many open files at once.
 std::size_t OpenFileLimit() { return 512; }
 
