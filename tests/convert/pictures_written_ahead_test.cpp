@@ -124,9 +124,10 @@ TEST_F(PicturesWrittenAheadTest, DiskEndsAsWhenThePassWritesThePicturesItself) {
   }
 }
 
+// Where the platform has files without a name (not Windows), pictures are written ahead.
 #ifndef _WIN32
-// Where the platform has files without a name: the picture's bytes are written before the pass
-// writes anything, once, and the picture still appears in the pass's order.
+// The picture's bytes are written before the pass writes anything, once, and the picture still
+// appears in the pass's order.
 TEST_F(PicturesWrittenAheadTest, PictureIsWrittenOnceBeforeThePassWritesAnything) {
   WritesRecordingFileSystem files;
   const Outcome outcome = ConvertWith(R"(<p id="1"><name>A</name></p>
@@ -138,7 +139,6 @@ TEST_F(PicturesWrittenAheadTest, PictureIsWrittenOnceBeforeThePassWritesAnything
   EXPECT_THAT(outcome.placed, ElementsAre("1.xml", "p_a.jpg", "2.xml", "tree.xml"));
   EXPECT_EQ(outcome.files.at("p_a.jpg"), "ABC");
 }
-#endif
 
 // Whatever fails while writing ahead only leaves the picture to the pass.
 TEST_F(PicturesWrittenAheadTest, FailedWriteAheadLeavesThePictureToThePass) {
@@ -150,6 +150,7 @@ TEST_F(PicturesWrittenAheadTest, FailedWriteAheadLeavesThePictureToThePass) {
   EXPECT_THAT(outcome.placed, ElementsAre("p_a.jpg", "1.xml", "tree.xml"));
   EXPECT_EQ(files.open, 0);
 }
+#endif
 
 // A pass that fails part-way shows no picture of the persons after the failure, leaves no file
 // behind and holds no descriptor.
