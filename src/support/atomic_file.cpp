@@ -13,6 +13,8 @@ namespace tomil {
 namespace {
 
 // Large enough that a person document goes out in one call, small enough to stay in cache.
+// It grows with what is written, up to this size: reserved whole for every file, its release
+// would make the C library tidy its small free blocks, file after file.
 constexpr std::size_t kBufferSize = 64 * 1024;
 
 FileSystem& RealFileSystem() {
@@ -90,8 +92,6 @@ void AtomicFile::CreateTemporary(bool target_exists) {
       return fd_ >= 0;
     });
   }
-  // The buffer grows with what is written, up to its size: reserved whole for every file, its
-  // release would make the C library tidy its small free blocks, file after file.
 }
 
 template <typename MakeAt>
