@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 
 #include "convert/person_index.h"
 #include "convert/picture_log.h"
+#include "convert/relative_contents.h"
 #include "support/xml_document.h"
 #include "support/xml_node.h"
 #include "support/xml_output.h"
@@ -66,6 +68,10 @@ struct ConversionState {
   PersonIndex Persons;
   // The pictures this run has written, so that an unchanged one is not written again.
   PictureLog Pictures;
+  // How many picture leaves the pass has met: a copy that met none only wrote bytes.
+  std::uint64_t PictureLeavesMet = 0;
+  // The content of the persons copied into relative blocks lately, to be copied again as bytes.
+  RelativeContents Relatives;
   // Every file this run writes.
   OutputFiles Files;
   // Where a pass sends its file writing while it runs (none outside a pass: write at once).

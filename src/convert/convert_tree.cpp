@@ -119,6 +119,7 @@ void ResetRun(ConversionState& state) {
   state.XMLDoc1.Close();
   state.Persons.Clear();
   state.Pictures.Clear();
+  state.Relatives.Clear();
   state.Files.Clear();
 }
 
@@ -343,6 +344,7 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
     // The pass's own lookups go while the last files are written, not after.
     state.Persons.Clear();
     state.Pictures.Clear();
+    state.Relatives.Clear();
     std::string rest = state.XMLDocOut.Finish();
     // A stop requested while the last files are written still keeps the earlier summary.
     state.Files.Names.insert(platform::FileNameKey(state.SummaryPath));

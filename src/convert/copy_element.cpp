@@ -60,6 +60,7 @@ std::string PicturePath(const ConversionState& state, const XmlNode& source) {
 }
 
 void ExtractPicture(ConversionState& state, const XmlNode& source) {
+  ++state.PictureLeavesMet;
   const std::string path = PicturePath(state, source);
   // The same element written to the same path, with nothing written there since: the file
   // already holds exactly these bytes.

@@ -56,6 +56,18 @@ void OutputElement::AppendProcessingInstruction(std::string_view target, std::st
   OutputDocument::DocumentOf(*this).AppendProcessingInstructionTo(*this, target, content);
 }
 
+ContentMark OutputElement::MarkContent() {
+  return OutputDocument::DocumentOf(*this).MarkContentOf(*this);
+}
+
+std::string_view OutputElement::ContentSince(const ContentMark& mark) {
+  return OutputDocument::DocumentOf(*this).ContentOfSince(*this, mark);
+}
+
+void OutputElement::AppendContent(std::string_view content) {
+  OutputDocument::DocumentOf(*this).AppendContentTo(*this, content);
+}
+
 void OutputDocument::CreateDocument(std::string_view version) {
   if (!IsPlainAscii(version)) {
     throw XmlError("the XML version \"" + std::string(version) +
@@ -94,6 +106,7 @@ OutputElement OutputDocument::AddTopElement(std::string_view name) {
 
 std::string OutputDocument::TakeBytes() {
   std::string taken = bytes_.TakeFront(PendingBytes());
+  taken_ += taken.size();
   tag_start_ = 0;  // a pending start tag is all that stays, now at the front
   return taken;
 }
@@ -153,6 +166,7 @@ void OutputDocument::CheckStarted() const {
 
 void OutputDocument::Reset() {
   bytes_.Truncate(0);
+  taken_ = 0;
   tag_start_ = 0;
   tag_pending_ = false;
   attributes_.clear();
@@ -240,6 +254,37 @@ void OutputDocument::AppendProcessingInstructionTo(const OutputElement& parent,
   }
 }
 
+// The element's content so far is completed, as the next child would complete it; that child then
+// begins right here, or where the start tag still open is closed.
+ContentMark OutputDocument::MarkContentOf(const OutputElement& element) {
+  const std::size_t depth = DepthOf(element);
+  CompleteUntil(depth + 1);
+  return {element.serial_, taken_ + bytes_.Size(), HasNoChild(depth)};
+}
+
+std::string_view OutputDocument::ContentOfSince(const OutputElement& element,
+                                                const ContentMark& mark) {
+  const std::size_t depth = DepthOf(element);
+  if (mark.serial != element.serial_) {
+    throw XmlError("the content of " + Label(NameAt(depth)) + " is asked since another's mark");
+  }
+  CompleteUntil(depth + 1);
+  if (HasNoChild(depth)) return {};
+  const std::uint64_t begin = mark.from_first_child ? open_[depth].content_begin : mark.position;
+  if (begin < taken_) {
+    throw XmlError("the content of " + Label(NameAt(depth)) +
+                   " since the mark was taken away already");
+  }
+  return bytes_.View().substr(static_cast<std::size_t>(begin - taken_));
+}
+
+void OutputDocument::AppendContentTo(const OutputElement& parent, std::string_view content) {
+  const std::size_t depth = DepthOf(parent);
+  if (content.empty()) return;  // an element without content stays one
+  StartChildOf(depth);
+  bytes_.AppendBytes(content);
+}
+
 void OutputDocument::StartChildOf(std::size_t depth) {
   CompleteUntil(depth + 1);
   CloseStartTag();
@@ -267,6 +312,7 @@ void OutputDocument::CloseStartTag() {
   if (!tag_pending_) return;
   bytes_.AppendBytes(">");
   tag_pending_ = false;
+  open_.back().content_begin = taken_ + bytes_.Size();
 }
 
 void OutputDocument::WriteDeclarationOnce() {

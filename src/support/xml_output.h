@@ -12,6 +12,13 @@ namespace tomil {
 
 class OutputDocument;
 
+// Where the next content of an element was to begin at some moment (OutputElement::MarkContent).
+struct ContentMark {
+  std::uint64_t serial = 0;       // the element's
+  std::uint64_t position = 0;     // counted from the document's first byte
+  bool from_first_child = false;  // the element had no child then
+};
+
 // A handle to one element of an OutputDocument. The document is written front to back as it is
 // built, so an element takes content only while it is open: from its creation until something is
 // appended to an element that is not inside it. Using a handle whose element is complete (or whose
@@ -50,6 +57,16 @@ class OutputElement {
   void AppendText(std::string_view text);
   void AppendComment(std::string_view text);
   void AppendProcessingInstruction(std::string_view target, std::string_view content);
+
+  // Recording content to append again: MarkContent, then content appended to this element, then
+  // ContentSince gives the bytes of that content, complete (elements open inside this one are
+  // completed first), to be copied before the document changes again. AppendContent puts them as
+  // new last children of any element of any document: the bytes are exactly those of appending
+  // the same nodes there. ContentSince fails with XmlError when the mark is another element's or
+  // the content's bytes were taken meanwhile.
+  ContentMark MarkContent();
+  std::string_view ContentSince(const ContentMark& mark);
+  void AppendContent(std::string_view content);
 
  private:
   friend class OutputDocument;
@@ -104,6 +121,7 @@ class OutputDocument {
     std::uint64_t serial;
     std::size_t name_begin;
     std::size_t name_size;
+    std::uint64_t content_begin = 0;  // once its start tag is closed, counted as taken_ counts
   };
   // An attribute of the start tag that is still open: its name in attribute_names_, and where its
   // value's bytes lie, counted from the start of the tag.
@@ -129,6 +147,9 @@ class OutputDocument {
   void AppendCommentTo(const OutputElement& parent, std::string_view text);
   void AppendProcessingInstructionTo(const OutputElement& parent, std::string_view target,
                                      std::string_view content);
+  ContentMark MarkContentOf(const OutputElement& element);
+  std::string_view ContentOfSince(const OutputElement& element, const ContentMark& mark);
+  void AppendContentTo(const OutputElement& parent, std::string_view content);
 
   void StartChildOf(std::size_t depth);
   void CompleteUntil(std::size_t open_count);
@@ -153,6 +174,8 @@ class OutputDocument {
   std::string open_names_;
 
   std::string version_;
+  // The bytes taken so far (TakeBytes): where bytes_ begins in the whole document.
+  std::uint64_t taken_ = 0;
   bool started_ = false;
   bool declared_ = false;
   // Never reset, so that a handle from an earlier document cannot match an element of this one.

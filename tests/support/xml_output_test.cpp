@@ -216,6 +216,86 @@ TEST(OutputDocumentTest, PiecesTakenWhileBuildingMakeTheWholeDocument) {
   EXPECT_EQ(joined + rest, expected);
 }
 
+// Content recorded where it was first built and appended again elsewhere gives the bytes of
+// building it there: whatever the content, whether the element it was recorded from or goes to
+// already had children, and with an element still open at the end of the content.
+TEST(OutputDocumentTest, RecordedContentAppendsAsTheSameNodesWould) {
+  struct Case {
+    const char* label;
+    std::function<void(OutputElement&)> build;
+  };
+  const Case contents[] = {
+      {"nothing", [](OutputElement&) {}},
+      {"elements, text and attributes",
+       [](OutputElement& e) {
+         OutputElement a = e.AppendElement("a");
+         a.WriteAttribute("k", "v\"Ж");
+         a.AppendElement("b").WriteText("x < y");
+         e.AppendElement("c").WriteAttribute("n", 1);
+       }},
+      {"mixed content",
+       [](OutputElement& e) {
+         e.AppendText("t&");
+         e.AppendComment("c");
+         e.AppendProcessingInstruction("pi", "z");
+         e.AppendElement("empty");
+       }},
+      {"an element left open, deep",
+       [](OutputElement& e) { e.AppendElement("a").AppendElement("b").AppendElement("c"); }},
+  };
+  for (const Case& content : contents) {
+    for (const bool had_children : {false, true}) {
+      for (const bool followed : {false, true}) {
+        SCOPED_TRACE(std::string(content.label) + (had_children ? ", after a child" : "") +
+                     (followed ? ", followed by a child" : ""));
+        auto start = [&](OutputDocument& document) {
+          document.StartEmpty();
+          OutputElement block = document.AddTopElement("block");
+          block.WriteAttribute("id", "1");
+          if (had_children) block.AppendElement("earlier").AppendElement("open");
+          return block;
+        };
+        auto end = [&](OutputDocument& document, OutputElement& block) {
+          if (followed) block.AppendElement("after");
+          return document.Finish();
+        };
+        OutputDocument direct;
+        OutputElement there = start(direct);
+        content.build(there);
+        const std::string expected = end(direct, there);
+
+        OutputDocument first;
+        OutputElement recorded_in = start(first);
+        const ContentMark mark = recorded_in.MarkContent();
+        content.build(recorded_in);
+        const std::string recorded(recorded_in.ContentSince(mark));
+        EXPECT_EQ(end(first, recorded_in), expected);
+
+        OutputDocument again;
+        OutputElement appended_to = start(again);
+        appended_to.AppendContent(recorded);
+        EXPECT_EQ(end(again, appended_to), expected);
+      }
+    }
+  }
+}
+
+TEST(OutputDocumentTest, RecordedContentIsRefusedWhenItCannotBeTold) {
+  OutputDocument document;
+  document.StartEmpty();
+  OutputElement top = document.AddTopElement("top");
+  OutputElement a = top.AppendElement("a");
+  const ContentMark mark_of_a = a.MarkContent();
+  a.AppendElement("x").WriteText("text");
+  EXPECT_THROW(top.ContentSince(mark_of_a), XmlError);
+  EXPECT_EQ(document.TakeBytes(), Declared("<top><a><x>text"));
+  EXPECT_THROW(a.ContentSince(mark_of_a), XmlError);
+  // Content appended after the bytes were taken can be told again.
+  const ContentMark later = a.MarkContent();
+  a.AppendElement("y");
+  EXPECT_EQ(a.ContentSince(later), "<y/>");
+}
+
 // Each case builds a little and returns the step that must fail.
 TEST(OutputDocumentTest, RefusesWhatCannotBeWritten) {
   struct Case {
