@@ -82,6 +82,9 @@ struct ConversionState {
   // Whom a pass tells about its progress while it runs (none outside a pass).
   PassListener* Listener = nullptr;
 
+  // The output folder held no output when the pass began (HoldsOutput): a file the pass writes
+  // there for the first time has nothing to compare with or replace.
+  bool OutputFolderFresh = false;
   // The program holds the output folder for the run already (OutputFolderLock); otherwise the pass
   // takes it itself once the source is read.
   bool OutputFolderHeld = false;

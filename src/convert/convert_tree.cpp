@@ -248,11 +248,14 @@ class PersonDocumentOutput {
     const std::size_t size = rest.size();
     if (file_) {
       SubmitFileOutput(state_, path_, size,
-                       [file = file_, rest = std::move(rest)] { return file->Complete(rest); });
+                       [file = file_, rest = std::move(rest)](AtomicFile::Earlier) {
+                         return file->Complete(rest);
+                       });
     } else {
-      SubmitFileOutput(state_, path_, size, [path = path_, bytes = std::move(rest)] {
-        return WriteFileAtomically(path, bytes);
-      });
+      SubmitFileOutput(state_, path_, size,
+                       [path = path_, bytes = std::move(rest)](AtomicFile::Earlier known) {
+                         return WriteFileAtomically(path, bytes, known);
+                       });
     }
     state_.Pictures.Forget(path_);
   }
@@ -319,7 +322,9 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   }
   ResetRun(state);
   std::unique_ptr<OutputFolderLock> folder;
-  PicturesWrittenAhead ahead(state.OutputDir);  // outlives the queue's jobs, which use it
+  state.OutputFolderFresh = !HoldsOutput(state.OutputDir);
+  PicturesWrittenAhead ahead(state.OutputDir,
+                             state.OutputFolderFresh);  // outlives the queue's jobs, which use it
   OutputQueue output(kMaxPendingOutput);
   state.XMLDoc1.OpenFile(
       state.SourcePath,

@@ -70,11 +70,12 @@ void ExtractPicture(ConversionState& state, const XmlNode& source) {
   const std::size_t size = text.View().size();
   SubmitFileOutput(
       state, path, size,
-      [path, text = std::move(text), ahead = state.PicturesAhead, element = source.Identity()] {
+      [path, text = std::move(text), ahead = state.PicturesAhead,
+       element = source.Identity()](AtomicFile::Earlier known) {
         if (ahead != nullptr) {
           if (const std::optional<bool> written = ahead->PutInPlace(element, path)) return *written;
         }
-        AtomicFile file(path);
+        AtomicFile file(path, known);
         Bytes bytes = DecodeBase64(text.View());
         file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         return file.Commit();

@@ -26,10 +26,12 @@ void SubmitOutput(ConversionState& state, std::size_t cost, std::function<void()
 }
 
 void SubmitFileOutput(ConversionState& state, const std::string& path, std::size_t cost,
-                      std::function<bool()> write) {
-  state.Files.Names.insert(platform::FileNameKey(path));
-  SubmitOutput(state, cost, [&files = state.Files, write = std::move(write)] {
-    ++(write() ? files.Written : files.Unchanged);
+                      std::function<bool(AtomicFile::Earlier)> write) {
+  const bool first = state.Files.Names.insert(platform::FileNameKey(path)).second;
+  const AtomicFile::Earlier target =
+      first && state.OutputFolderFresh ? AtomicFile::Earlier::None : AtomicFile::Earlier::Unknown;
+  SubmitOutput(state, cost, [&files = state.Files, write = std::move(write), target] {
+    ++(write(target) ? files.Written : files.Unchanged);
   });
 }
 

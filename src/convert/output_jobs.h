@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert/conversion_state.h"
+#include "support/atomic_file.h"
 
 namespace tomil {
 
@@ -14,8 +15,10 @@ namespace tomil {
 void SubmitOutput(ConversionState& state, std::size_t cost, std::function<void()> work);
 
 // Runs work that writes the file at path, which returns false when the file held its bytes
-// already, as SubmitOutput does; the file counts among the run's files, written or unchanged.
+// already, as SubmitOutput does; the file counts among the run's files, written or unchanged. The
+// work is told what is known of an earlier file there: none in a fresh output folder, the first
+// time the pass writes that name.
 void SubmitFileOutput(ConversionState& state, const std::string& path, std::size_t cost,
-                      std::function<bool()> write);
+                      std::function<bool(AtomicFile::Earlier)> write);
 
 }  // namespace tomil

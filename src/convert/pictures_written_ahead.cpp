@@ -1,31 +1,16 @@
 #include "convert/pictures_written_ahead.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "support/atomic_file.h"
 #include "support/base64.h"
-#include "support/output_folder_lock.h"
 #include "support/output_queue.h"
 #include "support/platform.h"
-#include "support/utf8_path.h"
 #include "support/xml_node.h"
 
 namespace tomil {
 namespace {
-
-// Whether the folder holds anything but the lock and temporary files of a conversion.
-bool HoldsOutput(const std::string& folder) {
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(PathFromUtf8(folder), error), end;
-       !error && entry != end; entry.increment(error)) {
-    const std::string name = Utf8FromPath(entry->path().filename());
-    if (name != kLockFileName && !IsTemporaryName(name)) return true;
-  }
-  return static_cast<bool>(error);  // a folder that cannot be read is left to the pass
-}
 
 // The copy's own rule (copy_element.cpp): an element whose one child is text or CDATA, and whose
 // last attribute is b64="T" or whose name is "preview", is decoded into a picture file. Where the
@@ -63,8 +48,8 @@ std::size_t MostOpen() {
 
 }  // namespace
 
-PicturesWrittenAhead::PicturesWrittenAhead(const std::string& output_dir)
-    : folder_(output_dir), enabled_(!HoldsOutput(output_dir)), most_open_(MostOpen()) {}
+PicturesWrittenAhead::PicturesWrittenAhead(const std::string& output_dir, bool fresh_folder)
+    : folder_(output_dir), enabled_(fresh_folder), most_open_(MostOpen()) {}
 
 PicturesWrittenAhead::~PicturesWrittenAhead() {
   for (const auto& [element, fd] : written_) CurrentFileSystem().Close(fd);

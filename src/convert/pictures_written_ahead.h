@@ -22,7 +22,8 @@ class OutputQueue;
 // only where the platform has files without a name.
 class PicturesWrittenAhead {
  public:
-  explicit PicturesWrittenAhead(const std::string& output_dir);
+  // Writes ahead only into a fresh folder: one that holds no output (HoldsOutput).
+  PicturesWrittenAhead(const std::string& output_dir, bool fresh_folder);
   // Closes the files the pass never took; unnamed, they are gone with that.
   ~PicturesWrittenAhead();
   PicturesWrittenAhead(const PicturesWrittenAhead&) = delete;

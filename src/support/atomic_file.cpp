@@ -71,9 +71,9 @@ ScopedFileSystem::ScopedFileSystem(FileSystem& replacement) : previous_(current_
 }
 ScopedFileSystem::~ScopedFileSystem() { current_file_system = previous_; }
 
-AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
+AtomicFile::AtomicFile(std::string target, Earlier known) : target_(std::move(target)) {
   platform::CheckPathLimits(target_);
-  earlier_ = platform::OpenRegularFile(target_);
+  if (known == Earlier::Unknown) earlier_ = platform::OpenRegularFile(target_);
   if (earlier_ >= 0 && !platform::StampOf(earlier_, earlier_stamp_)) CloseEarlier();
   if (earlier_ < 0) CreateTemporary(false);
 }
@@ -249,8 +249,9 @@ void AtomicFile::Fail(std::string_view step, int error) {
   throw FileError("cannot " + std::string(step) + " " + target_ + ": " + std::strerror(error));
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  AtomicFile file(path);
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         AtomicFile::Earlier known) {
+  AtomicFile file(path, known);
   file.Write(bytes);
   return file.Commit();
 }

@@ -56,7 +56,11 @@ class ScopedFileSystem {
 // bytes, same time, no temporary file, no rename.
 class AtomicFile {
  public:
-  explicit AtomicFile(std::string target);
+  // What the writer knows of an earlier file at the target. None: nothing is there, so none is
+  // looked for; should something appear there meanwhile, it is replaced all the same.
+  enum class Earlier { Unknown, None };
+
+  explicit AtomicFile(std::string target, Earlier known = Earlier::Unknown);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -96,6 +100,7 @@ class AtomicFile {
 bool IsTemporaryName(std::string_view name);
 
 // Writes bytes to path atomically, as one AtomicFile; false when the file held them already.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         AtomicFile::Earlier known = AtomicFile::Earlier::Unknown);
 
 }  // namespace tomil

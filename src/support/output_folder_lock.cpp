@@ -78,4 +78,14 @@ std::unique_ptr<OutputFolderLock> OutputFolderLock::TakeIfWritable(const std::st
 
 OutputFolderLock::~OutputFolderLock() { platform::ReleaseLock(path_, fd_); }
 
+bool HoldsOutput(const std::string& folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(PathFromUtf8(folder), error), end;
+       !error && entry != end; entry.increment(error)) {
+    const std::string name = Utf8FromPath(entry->path().filename());
+    if (name != kLockFileName && !IsTemporaryName(name)) return true;
+  }
+  return static_cast<bool>(error);
+}
+
 }  // namespace tomil

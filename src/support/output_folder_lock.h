@@ -31,6 +31,10 @@ class OutputFolderLock {
   int fd_;
 };
 
+// Whether the folder holds anything but the lock and temporary files of a conversion: output of an
+// earlier run, or anyone's file. A folder that cannot be read counts as holding something.
+bool HoldsOutput(const std::string& folder);
+
 // The lock file in an output folder, there only while a run holds the folder (or after a run that
 // was killed outright, on POSIX, until the next run).
 inline constexpr const char* kLockFileName = ".tomilconv.lock";

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -73,7 +74,21 @@ int CreateUnnamed(const std::string& folder) {
   return -1;
 }
 
+// Linked straight from the descriptor where the kernel lets the process do so (a privileged one,
+// or a recent kernel for its own unnamed files), which spares the lookup of the entry in /proc;
+// once that is refused, only through /proc.
 int LinkUnnamed(int fd, const std::string& path) {
+#ifdef AT_EMPTY_PATH
+  static std::atomic<bool> direct{true};
+  if (direct.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return -1;
+    const int result =
+        ::linkat(AT_FDCWD, EntryOf(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+    if (result == 0) direct.store(false, std::memory_order_relaxed);
+    return result;
+  }
+#endif
   return ::linkat(AT_FDCWD, EntryOf(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
 }
 

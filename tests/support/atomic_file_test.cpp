@@ -82,6 +82,17 @@ TEST(AtomicFileTest, FileAppearingAtTheTargetMeanwhileIsReplaced) {
   EXPECT_THAT(Entries(dir.Path()), ElementsAre("7.xml"));
 }
 
+// A writer that knows no earlier file is there has the file written without looking: the same
+// bytes at the target are not compared but replaced, and nothing else is left.
+TEST(AtomicFileTest, FileSaidToBeAbsentIsWrittenWithoutLookingAtTheTarget) {
+  ScratchDir dir;
+  const std::string target = dir.Write("7.xml", kLargeContent);
+  EXPECT_FALSE(WriteFileAtomically(target, kLargeContent));
+  EXPECT_TRUE(WriteFileAtomically(target, kLargeContent, AtomicFile::Earlier::None));
+  EXPECT_EQ(ReadFile(target), kLargeContent);
+  EXPECT_THAT(Entries(dir.Path()), ElementsAre("7.xml"));
+}
+
 TEST(AtomicFileTest, WithoutCommitLeavesNeitherFileNorTemporary) {
   ScratchDir dir;
   {
