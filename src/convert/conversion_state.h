@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -76,6 +77,8 @@ struct ConversionState {
   OutputFiles Files;
   // Where a pass sends its file writing while it runs (none outside a pass: write at once).
   OutputQueue* Output = nullptr;
+  // SourcePath, one copy shared by the pass's output jobs, which name it in their failures.
+  std::shared_ptr<const std::string> SharedSourcePath;
   // The pictures of the pass written while its source was read, to be put in place by the pass's
   // output jobs (none outside a pass).
   PicturesWrittenAhead* PicturesAhead = nullptr;

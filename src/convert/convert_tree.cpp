@@ -32,10 +32,12 @@ class OutputScope {
       : state_(state) {
     state_.Output = &output;
     state_.PicturesAhead = &ahead;
+    state_.SharedSourcePath = std::make_shared<const std::string>(state_.SourcePath);
   }
   ~OutputScope() {
     state_.Output = nullptr;
     state_.PicturesAhead = nullptr;
+    state_.SharedSourcePath.reset();
   }
   OutputScope(const OutputScope&) = delete;
   OutputScope& operator=(const OutputScope&) = delete;
@@ -273,9 +275,9 @@ void ConvertPerson(ConversionState& state, const XmlNode& person, const SummaryF
   }
   // Checked before the person's pictures are written: a document that cannot be written ends the
   // pass before anything of the person's is on the disk.
-  const std::string path = PersonDocumentPath(state);
+  std::string path = PersonDocumentPath(state);
   StartPersonDocument(state, person);
-  PersonDocumentOutput output(state, path);
+  PersonDocumentOutput output(state, std::move(path));
   state.SummaryParent = state.SummaryCursor.AppendElement("r");
   WriteIdAndCoordinates(state, person, state.SummaryParent);
   FillPersonContent(state, [&output] { output.ChildDone(); });
@@ -334,6 +336,7 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   StartSummary(state);
   const XmlNodeList persons = state.SourceCursor.ChildList();
   state.Persons.Build(state.SourceCursor);
+  state.Files.Names.reserve(persons.Size() + 1);  // a person document each, and the summary
 
   const SummaryFile summary = std::make_shared<StreamedFile>(state.SummaryPath);
   OutputScope output_scope(state, output, ahead);
