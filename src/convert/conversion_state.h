@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "convert/person_index.h"
 #include "convert/picture_log.h"
@@ -69,8 +70,8 @@ struct ConversionState {
   PersonIndex Persons;
   // The pictures this run has written, so that an unchanged one is not written again.
   PictureLog Pictures;
-  // How many picture leaves the pass has met: a copy that met none only wrote bytes.
-  std::uint64_t PictureLeavesMet = 0;
+  // While a relative's content is copied: the picture elements the copy meets, in order.
+  std::vector<XmlNode>* PicturesCopied = nullptr;
   // The content of the persons copied into relative blocks lately, to be copied again as bytes.
   RelativeContents Relatives;
   // Every file this run writes.

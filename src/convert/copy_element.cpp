@@ -59,30 +59,6 @@ std::string PicturePath(const ConversionState& state, const XmlNode& source) {
   return state.OutputDir + name;
 }
 
-void ExtractPicture(ConversionState& state, const XmlNode& source) {
-  ++state.PictureLeavesMet;
-  const std::string path = PicturePath(state, source);
-  // The same element written to the same path, with nothing written there since: the file
-  // already holds exactly these bytes.
-  if (state.Pictures.Holds(path, source.Identity())) return;
-  state.Pictures.Record(path, source.Identity());
-  StoreText text = source.SharedText();
-  const std::size_t size = text.View().size();
-  SubmitFileOutput(
-      state, path, size,
-      [path, text = std::move(text), ahead = state.PicturesAhead,
-       element = source.Identity()](AtomicFile::Earlier known) {
-        if (ahead != nullptr) {
-          if (const std::optional<bool> written = ahead->PutInPlace(element, path)) return *written;
-        }
-        AtomicFile file(path, known);
-        Bytes bytes = DecodeBase64(text.View());
-        file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        return file.Commit();
-      });
-  if (state.Listener != nullptr) state.Listener->PictureWritten();
-}
-
 void CopyLeafText(const XmlNode& source, OutputElement& person_copy, OutputElement* summary_copy) {
   std::string_view text = source.ViewText();
   person_copy.WriteText(text);
@@ -160,6 +136,30 @@ void CopyElement(ConversionState& state, OutputElement target, const XmlNode& so
   }
   if (mode == CopyMode::PersonAndSummary) AppendNonElement(state.SummaryParent, source);
   AppendNonElement(target, source);
+}
+
+void ExtractPicture(ConversionState& state, const XmlNode& source) {
+  if (state.PicturesCopied != nullptr) state.PicturesCopied->push_back(source);
+  const std::string path = PicturePath(state, source);
+  // The same element written to the same path, with nothing written there since: the file
+  // already holds exactly these bytes.
+  if (state.Pictures.Holds(path, source.Identity())) return;
+  state.Pictures.Record(path, source.Identity());
+  StoreText text = source.SharedText();
+  const std::size_t size = text.View().size();
+  SubmitFileOutput(
+      state, path, size,
+      [path, text = std::move(text), ahead = state.PicturesAhead,
+       element = source.Identity()](AtomicFile::Earlier known) {
+        if (ahead != nullptr) {
+          if (const std::optional<bool> written = ahead->PutInPlace(element, path)) return *written;
+        }
+        AtomicFile file(path, known);
+        Bytes bytes = DecodeBase64(text.View());
+        file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return file.Commit();
+      });
+  if (state.Listener != nullptr) state.Listener->PictureWritten();
 }
 
 }  // namespace tomil

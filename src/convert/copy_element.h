@@ -15,4 +15,9 @@ enum class CopyMode { PersonOnly = 0, PersonAndSummary = 1 };
 void CopyElement(ConversionState& state, OutputElement target, const XmlNode& source,
                  CopyMode mode);
 
+// What copying the picture element source does besides writing its copy: its picture goes to the
+// file "p_" + the sibling file element's text (added empty where there is none), unless that file
+// holds this element's bytes already.
+void ExtractPicture(ConversionState& state, const XmlNode& source);
+
 }  // namespace tomil

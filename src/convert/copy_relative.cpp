@@ -1,22 +1,51 @@
 #include "convert/copy_relative.h"
 
+#include <vector>
+
 #include "convert/copy_element.h"
 #include "support/xml_node_list.h"
 
 namespace tomil {
 namespace {
 
-// Copies the person's content node by node, and keeps its bytes when the copy did nothing else.
+// Notes the picture elements that copies meet while it lives.
+class PictureRecording {
+ public:
+  explicit PictureRecording(ConversionState& state) : state_(state) {
+    state_.PicturesCopied = &pictures_;
+  }
+  ~PictureRecording() { state_.PicturesCopied = nullptr; }
+  PictureRecording(const PictureRecording&) = delete;
+  PictureRecording& operator=(const PictureRecording&) = delete;
+
+  std::vector<XmlNode>& Pictures() { return pictures_; }
+
+ private:
+  ConversionState& state_;
+  std::vector<XmlNode> pictures_;
+};
+
+// Copies the person's content node by node, and keeps its bytes unless the copy added an element
+// to the source (a picture's empty file element): the copies after it show that element.
 void CopyContent(ConversionState& state, OutputElement& target, const XmlNode& person) {
   const ContentMark mark = target.MarkContent();
-  const std::uint64_t pictures_before = state.PictureLeavesMet;
+  const std::size_t added_before = state.XMLDoc1.AddedCount();
+  PictureRecording recording(state);
   XmlNodeList content = person.ChildList();
   for (std::size_t j = 0; j < content.Size(); ++j) {
     CopyElement(state, target, content.At(j), CopyMode::PersonOnly);
   }
-  if (state.PictureLeavesMet == pictures_before) {
-    state.Relatives.Keep(person.Identity(), target.ContentSince(mark));
+  if (state.XMLDoc1.AddedCount() == added_before) {
+    state.Relatives.Keep(person.Identity(), target.ContentSince(mark),
+                         std::move(recording.Pictures()));
   }
+}
+
+// The kept bytes, and the pictures written as the copy would write them: a picture whose file
+// holds its bytes still is left alone, one whose file was written over since is written again.
+void AppendKept(ConversionState& state, OutputElement& target, const RelativeContents::Kept& kept) {
+  target.AppendContent(kept.content);
+  for (const XmlNode& picture : kept.pictures) ExtractPicture(state, picture);
 }
 
 }  // namespace
@@ -26,8 +55,8 @@ void CopyRelative(ConversionState& state, OutputElement target, std::string_view
   // would have left it.
   state.SourceCursor = state.Persons.List();
   for (const XmlNode& person : state.Persons.Find(id)) {
-    if (const std::string* kept = state.Relatives.Find(person.Identity())) {
-      target.AppendContent(*kept);
+    if (const RelativeContents::Kept* kept = state.Relatives.Find(person.Identity())) {
+      AppendKept(state, target, *kept);
     } else {
       CopyContent(state, target, person);
     }

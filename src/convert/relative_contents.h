@@ -6,31 +6,42 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
+
+#include "support/xml_node.h"
 
 namespace tomil {
 
-// The bytes of persons' content as a relative block holds it. Copying a person whose content holds
-// no picture does nothing but write these bytes, the same ones in whatever block they stand, so a
-// person copied again (the persons of a family are copied into each other's documents, one after
-// the other) is written from the bytes of an earlier copy instead of being walked again. The latest
-// copies are kept up to a limit in bytes; the oldest go first.
+// The bytes of persons' content as a relative block holds them: the same in whatever block they
+// stand, as long as the source stays as it is. A person copied again (the persons of a family are
+// copied into each other's documents, one after the other) is written from the bytes of an earlier
+// copy instead of being walked again; the picture elements the copy met are kept beside them, to be
+// written as a copy writes them. The latest copies are kept up to a limit in bytes; the oldest go
+// first.
 class RelativeContents {
  public:
   static constexpr std::size_t kDefaultLimit = 4 << 20;
 
+  struct Kept {
+    std::string content;
+    std::vector<XmlNode> pictures;
+  };
+
   explicit RelativeContents(std::size_t limit = kDefaultLimit) : limit_(limit) {}
 
-  // The content kept for the person (XmlNode::Identity), or null.
-  const std::string* Find(std::uint64_t person) const;
-  // Keeps the content of a person that has none kept; content beyond the limit is not kept.
-  void Keep(std::uint64_t person, std::string_view content);
+  // What is kept for the person (XmlNode::Identity), or null.
+  const Kept* Find(std::uint64_t person) const;
+  // Keeps the content of a person that has none kept; what is beyond the limit is not kept.
+  void Keep(std::uint64_t person, std::string_view content, std::vector<XmlNode> pictures);
   void Clear();
 
  private:
   // What one kept content counts against the limit: its bytes and its entry.
-  static std::size_t Cost(std::size_t size) { return size + 64; }
+  static std::size_t Cost(std::size_t size, std::size_t pictures) {
+    return size + pictures * sizeof(XmlNode) + 64;
+  }
 
-  std::unordered_map<std::uint64_t, std::string> contents_;
+  std::unordered_map<std::uint64_t, Kept> kept_;
   std::deque<std::uint64_t> oldest_first_;
   std::size_t cost_ = 0;
   std::size_t limit_;

@@ -18,6 +18,10 @@ XmlNodeList XmlDocument::TopNodes() const {
   return XmlNodeList(source_.get(), SourceStore::kDocument, XmlNodeList::Of::Children);
 }
 
+std::size_t XmlDocument::AddedCount() const {
+  return source_ == nullptr ? 0 : source_->additions->elements.size();
+}
+
 std::shared_ptr<const SourceStore> XmlDocument::Store() const {
   if (source_ == nullptr) throw XmlError("the document is not open");
   return source_->store;

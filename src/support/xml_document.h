@@ -55,6 +55,8 @@ class XmlDocument {
 
   // The parsed source, shared with whoever still reads it.
   std::shared_ptr<const SourceStore> Store() const;
+  // How many elements the conversion has added to the source so far (XmlNodeList::Named).
+  std::size_t AddedCount() const;
 
   // Drops the document; the object is as new.
   void Close() { source_.reset(); }

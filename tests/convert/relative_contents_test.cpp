@@ -14,22 +14,23 @@ namespace tomil::testing {
 namespace {
 
 TEST(RelativeContentsTest, KeepsTheLatestContentsUpToItsLimit) {
-  // Each content of 36 bytes costs 100 against the limit.
+  // Each content of 36 bytes costs 100 against the limit, and 16 more for a picture.
   RelativeContents kept(250);
   const std::string content(36, 'c');
-  kept.Keep(1, content);
-  kept.Keep(2, "");
+  kept.Keep(1, content, {});
+  kept.Keep(2, "", {XmlNode()});
   ASSERT_NE(kept.Find(1), nullptr);
-  EXPECT_EQ(*kept.Find(1), content);
-  EXPECT_EQ(*kept.Find(2), "");
+  EXPECT_EQ(kept.Find(1)->content, content);
+  EXPECT_EQ(kept.Find(2)->content, "");
+  EXPECT_EQ(kept.Find(2)->pictures.size(), 1u);
   EXPECT_EQ(kept.Find(3), nullptr);
 
-  kept.Keep(3, content);  // the oldest goes
+  kept.Keep(3, content, {});  // the oldest goes
   EXPECT_EQ(kept.Find(1), nullptr);
   EXPECT_NE(kept.Find(2), nullptr);
   EXPECT_NE(kept.Find(3), nullptr);
 
-  kept.Keep(4, std::string(300, 'x'));  // beyond the limit on its own: not kept, nothing goes
+  kept.Keep(4, std::string(300, 'x'), {});  // beyond the limit on its own: not kept, nothing goes
   EXPECT_EQ(kept.Find(4), nullptr);
   EXPECT_NE(kept.Find(2), nullptr);
 
@@ -39,8 +40,9 @@ TEST(RelativeContentsTest, KeepsTheLatestContentsUpToItsLimit) {
 
 // Families whose persons are copied into each other's documents again and again, with every kind
 // of content a copy meets: attributes, mixed content, comments, CDATA, a relative without content,
-// two persons of one id, and relatives holding pictures, one without a file element (its first
-// copy adds an empty one, which the later copies show).
+// two persons of one id, and relatives holding pictures: one without a file element (its first
+// copy adds an empty one, which the later copies show), and one whose picture file is written over
+// by a person document between two copies (the later copy writes the picture again).
 const std::map<std::string, std::string> kFamilies = {
     {"PlainFamily",
      R"(<p id="1" x1="1"><n a="x&amp;y">Ivan</n><spouse s="2"><child c="3"/><child c="4"/></spouse></p>
@@ -54,8 +56,10 @@ const std::map<std::string, std::string> kFamilies = {
      R"(<p id="1"><n>A</n><photo b64="T">QUJD</photo><spouse s="2"><child c="3"/></spouse></p>
         <p id="2" x1="1"><n>B</n><box><scan b64="T">REVG</scan></box><file>b.jpg</file></p>
         <p id="3"><father f="1"/><mother m="2"/><file>x.xml</file><photo b64="T">R0hJ</photo></p>
+        <p id="7"><father f="3"/><mother m="2"/></p>
         <p id="p_x"><father f="1"/></p>
-        <p id="5"><father f="1"/><mother m="2"/><father f="3"/></p>)"},
+        <p id="5"><father f="1"/><mother m="2"/><father f="3"/></p>
+        <p id="8"><father f="3"/></p>)"},
 };
 
 class RelativeContentsConversionTest : public ConversionTest {
