@@ -38,8 +38,8 @@ bool StampOf(int fd, FileStamp& stamp);
 // errno set.
 int CreateExclusive(const std::string& path);
 // Creates a file in folder, open for writing and reading, that has no name, and is nowhere to be
-// seen, until LinkUnnamed gives it one; closed without a name, it is gone. A descriptor, or -1 with errno set, also where the
-// platform or the folder's file system has no such files.
+// seen, until LinkUnnamed gives it one; closed without a name, it is gone. A descriptor, or -1 with
+// errno set, also where the platform or the folder's file system has no such files.
 int CreateUnnamed(const std::string& folder);
 // Gives a file made by CreateUnnamed the name path, complete in one step; fails with EEXIST when
 // something has that name already: 0, or -1 with errno set.
