@@ -39,11 +39,12 @@ bool ReadWhole(int fd, std::string& bytes) {
   return true;
 }
 
-// Half of what the process may hold open, the rest left to everything else.
+// What the process may hold open, but for a margin: the output jobs hold one or two files at a
+// time, the parse one, the programs a few; a job that could open no file would fail the pass.
 std::size_t MostOpen() {
-  constexpr std::size_t kKeptForOthers = 128;
+  constexpr std::size_t kKeptForOthers = 256;
   const std::size_t limit = platform::OpenFileLimit();
-  return limit > 2 * kKeptForOthers ? (limit - kKeptForOthers) / 2 : 0;
+  return limit > 2 * kKeptForOthers ? limit - kKeptForOthers : 0;
 }
 
 }  // namespace
