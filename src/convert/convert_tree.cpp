@@ -325,8 +325,8 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   ResetRun(state);
   std::unique_ptr<OutputFolderLock> folder;
   state.OutputFolderFresh = !HoldsOutput(state.OutputDir);
-  PicturesWrittenAhead ahead(state.OutputDir,
-                             state.OutputFolderFresh);  // outlives the queue's jobs, which use it
+  // Outlives the queue's jobs, which use it.
+  PicturesWrittenAhead ahead(state.OutputDir, state.OutputFolderFresh);
   OutputQueue output(kMaxPendingOutput);
   state.XMLDoc1.OpenFile(
       state.SourcePath,
