@@ -222,7 +222,12 @@ void AppendLater(ConversionState& state, const std::shared_ptr<StreamedFile>& fi
 // The summary's file, written person by person, so that the summary is never held whole.
 using SummaryFile = std::shared_ptr<StreamedFile>;
 
+// The summary's bytes go to the disk in pieces of about this size: one write for every person
+// would cost the output thread a system call and a job per person.
+constexpr std::size_t kSummaryPiece = 256 << 10;
+
 void FlushSummary(ConversionState& state, const SummaryFile& summary) {
+  if (state.XMLDocOut.PendingBytes() < kSummaryPiece) return;
   AppendLater(state, summary, state.XMLDocOut.TakeBytes());
 }
 
@@ -282,7 +287,7 @@ void ConvertPerson(ConversionState& state, const XmlNode& person, const SummaryF
   WriteIdAndCoordinates(state, person, state.SummaryParent);
   FillPersonContent(state, [&output] { output.ChildDone(); });
   output.Finish();
-  // The person's summary entry is complete and leaves memory now.
+  // The person's summary entry is complete; its bytes go to the disk with the next piece.
   state.SummaryParent = OutputElement();
   state.SummaryNode = OutputElement();
   FlushSummary(state, summary);
