@@ -27,7 +27,8 @@ class PictureRecording {
 
 // Copies the person's content node by node, and keeps its bytes unless the copy added an element
 // to the source (a picture's empty file element): the copies after it show that element.
-void CopyContent(ConversionState& state, OutputElement& target, const XmlNode& person) {
+void CopyContent(ConversionState& state, OutputElement& target, const IndexedPerson& indexed) {
+  const XmlNode& person = indexed.Node;
   const ContentMark mark = target.MarkContent();
   const std::size_t added_before = state.XMLDoc1.AddedCount();
   PictureRecording recording(state);
@@ -36,7 +37,7 @@ void CopyContent(ConversionState& state, OutputElement& target, const XmlNode& p
     CopyElement(state, target, content.At(j), CopyMode::PersonOnly);
   }
   if (state.XMLDoc1.AddedCount() == added_before) {
-    state.Relatives.Keep(person.Identity(), target.ContentSince(mark),
+    state.Relatives.Keep(indexed.Number, target.ContentSince(mark),
                          std::move(recording.Pictures()));
   }
 }
@@ -54,8 +55,8 @@ void CopyRelative(ConversionState& state, OutputElement target, std::string_view
   // The index answers what a scan of the person list would, and leaves the cursor where a scan
   // would have left it.
   state.SourceCursor = state.Persons.List();
-  for (const XmlNode& person : state.Persons.Find(id)) {
-    if (const RelativeContents::Kept* kept = state.Relatives.Find(person.Identity())) {
+  for (const IndexedPerson& person : state.Persons.Find(id)) {
+    if (const RelativeContents::Kept* kept = state.Relatives.Find(person.Number)) {
       AppendKept(state, target, *kept);
     } else {
       CopyContent(state, target, person);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +13,13 @@
 
 namespace tomil {
 
+// A person of the list together with its number: the persons that have an id are numbered from 0
+// in document order, so that what the pass remembers of a person can sit in a plain array.
+struct IndexedPerson {
+  XmlNode Node;
+  std::size_t Number = 0;
+};
+
 // The persons of the source's person list by their id, built once per run. A lookup gives exactly
 // what a scan of the whole list would: every person whose id attribute equals the id byte for
 // byte, in document order, duplicates included; a person without an id attribute matches nothing.
@@ -18,23 +27,31 @@ class PersonIndex {
  public:
   // Indexes the child nodes of the person list element.
   void Build(const XmlNode& list);
-  void Clear() {
-    persons_by_id_.clear();
-    list_ = XmlNode();
-  }
+  void Clear();
 
   // The person list element the index was built from.
   const XmlNode& List() const { return list_; }
+  // How many persons are numbered.
+  std::size_t Count() const { return persons_.size(); }
 
-  std::span<const XmlNode> Find(std::string_view id) const;
+  std::span<const IndexedPerson> Find(std::string_view id) const;
 
  private:
   struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const noexcept;
   };
+  // Where the persons of one id stand in persons_.
+  struct Range {
+    static constexpr std::uint32_t kUnplaced = ~std::uint32_t{0};
+    std::uint32_t first = kUnplaced;
+    std::uint32_t count = 0;
+    std::uint32_t placed = 0;  // while the index is built
+  };
   XmlNode list_;
-  std::unordered_map<std::string, std::vector<XmlNode>, Hash, std::equal_to<>> persons_by_id_;
+  std::unordered_map<std::string, Range, Hash, std::equal_to<>> ranges_;
+  // Every person with an id, those of one id side by side: one array instead of one per id.
+  std::vector<IndexedPerson> persons_;
 };
 
 }  // namespace tomil

@@ -4,22 +4,18 @@
 
 namespace tomil {
 
-const RelativeContents::Kept* RelativeContents::Find(std::uint64_t person) const {
-  auto found = kept_.find(person);
-  return found == kept_.end() ? nullptr : &found->second;
-}
-
-void RelativeContents::Keep(std::uint64_t person, std::string_view content,
+void RelativeContents::Keep(std::size_t person, std::string_view content,
                             std::vector<XmlNode> pictures) {
   const std::size_t cost = Cost(content.size(), pictures.size());
   if (cost > limit_) return;
   while (cost_ + cost > limit_) {
-    auto oldest = kept_.find(oldest_first_.front());
-    cost_ -= Cost(oldest->second.content.size(), oldest->second.pictures.size());
-    kept_.erase(oldest);
+    std::unique_ptr<Kept>& oldest = kept_[oldest_first_.front()];
+    cost_ -= Cost(oldest->content.size(), oldest->pictures.size());
+    oldest.reset();
     oldest_first_.pop_front();
   }
-  kept_.emplace(person, Kept{std::string(content), std::move(pictures)});
+  if (person >= kept_.size()) kept_.resize(person + 1);
+  kept_[person] = std::make_unique<Kept>(Kept{std::string(content), std::move(pictures)});
   oldest_first_.push_back(person);
   cost_ += cost;
 }

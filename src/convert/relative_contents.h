@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "support/xml_node.h"
@@ -17,7 +17,7 @@ namespace tomil {
 // copied into each other's documents, one after the other) is written from the bytes of an earlier
 // copy instead of being walked again; the picture elements the copy met are kept beside them, to be
 // written as a copy writes them. The latest copies are kept up to a limit in bytes; the oldest go
-// first.
+// first. A person is known by its number in the person index (IndexedPerson::Number).
 class RelativeContents {
  public:
   static constexpr std::size_t kDefaultLimit = 4 << 20;
@@ -29,10 +29,12 @@ class RelativeContents {
 
   explicit RelativeContents(std::size_t limit = kDefaultLimit) : limit_(limit) {}
 
-  // What is kept for the person (XmlNode::Identity), or null.
-  const Kept* Find(std::uint64_t person) const;
+  // What is kept for the person, or null.
+  const Kept* Find(std::size_t person) const {
+    return person < kept_.size() ? kept_[person].get() : nullptr;
+  }
   // Keeps the content of a person that has none kept; what is beyond the limit is not kept.
-  void Keep(std::uint64_t person, std::string_view content, std::vector<XmlNode> pictures);
+  void Keep(std::size_t person, std::string_view content, std::vector<XmlNode> pictures);
   void Clear();
 
  private:
@@ -41,8 +43,9 @@ class RelativeContents {
     return size + pictures * sizeof(XmlNode) + 64;
   }
 
-  std::unordered_map<std::uint64_t, Kept> kept_;
-  std::deque<std::uint64_t> oldest_first_;
+  // By the person's number: an index, not a hash lookup, for every relative copied.
+  std::vector<std::unique_ptr<Kept>> kept_;
+  std::deque<std::size_t> oldest_first_;
   std::size_t cost_ = 0;
   std::size_t limit_;
 };
