@@ -253,18 +253,21 @@ class PersonDocumentOutput {
     ForgetPersonDocument(state_);
     std::string rest = state_.PersonDocument.Finish();
     const std::size_t size = rest.size();
+    bool first = false;
     if (file_) {
-      SubmitFileOutput(state_, path_, size,
-                       [file = file_, rest = std::move(rest)](AtomicFile::Earlier) {
-                         return file->Complete(rest);
-                       });
+      first = SubmitFileOutput(state_, path_, size,
+                               [file = file_, rest = std::move(rest)](AtomicFile::Earlier) {
+                                 return file->Complete(rest);
+                               });
     } else {
-      SubmitFileOutput(state_, path_, size,
-                       [path = path_, bytes = std::move(rest)](AtomicFile::Earlier known) {
-                         return WriteFileAtomically(path, bytes, known);
-                       });
+      first = SubmitFileOutput(state_, path_, size,
+                               [path = path_, bytes = std::move(rest)](AtomicFile::Earlier known) {
+                                 return WriteFileAtomically(path, bytes, known);
+                               });
     }
-    state_.Pictures.Forget(path_);
+    // A picture the pass wrote under this name was noted as a file of the pass first: a name
+    // written for the first time has no picture to forget.
+    if (!first) state_.Pictures.Forget(path_);
   }
 
  private:

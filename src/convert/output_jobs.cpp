@@ -9,10 +9,8 @@ void ThrowAsPersonsFailure(const std::string& source, std::size_t position, cons
   throw ConversionError(source, position, id, true, DescribeFailure(failure));
 }
 
-AtomicFile::Earlier NoteFileWritten(ConversionState& state, const std::string& path) {
-  const bool first = state.Files.Names.insert(platform::FileNameKey(path)).second;
-  return first && state.OutputFolderFresh ? AtomicFile::Earlier::None
-                                          : AtomicFile::Earlier::Unknown;
+bool NoteFileWritten(ConversionState& state, const std::string& path) {
+  return state.Files.Names.insert(platform::FileNameKey(path)).second;
 }
 
 }  // namespace tomil

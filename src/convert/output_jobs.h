@@ -42,20 +42,24 @@ void SubmitOutput(ConversionState& state, std::size_t cost, Work work) {
   });
 }
 
-// What is known of an earlier file at path when the pass writes it now, noting that it does: none
-// in a fresh output folder the first time the pass writes that name.
-AtomicFile::Earlier NoteFileWritten(ConversionState& state, const std::string& path);
+// Notes that the pass writes a file at path now; whether it is the first file of that name the
+// pass writes.
+bool NoteFileWritten(ConversionState& state, const std::string& path);
 
 // Runs write(known) for the file at path, which returns false when the file held its bytes
 // already, as SubmitOutput runs work; the file counts among the run's files, written or unchanged.
-// The write is told what is known of an earlier file there (NoteFileWritten).
+// The write is told what is known of an earlier file there: none in a fresh output folder the
+// first time the pass writes that name. Returns whether it is that first time.
 template <typename Write>
-void SubmitFileOutput(ConversionState& state, const std::string& path, std::size_t cost,
+bool SubmitFileOutput(ConversionState& state, const std::string& path, std::size_t cost,
                       Write write) {
-  const AtomicFile::Earlier known = NoteFileWritten(state, path);
+  const bool first = NoteFileWritten(state, path);
+  const AtomicFile::Earlier known =
+      first && state.OutputFolderFresh ? AtomicFile::Earlier::None : AtomicFile::Earlier::Unknown;
   SubmitOutput(state, cost, [&files = state.Files, write = std::move(write), known]() mutable {
     ++(write(known) ? files.Written : files.Unchanged);
   });
+  return first;
 }
 
 }  // namespace tomil
