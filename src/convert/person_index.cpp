@@ -1,9 +1,31 @@
 #include "convert/person_index.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace tomil {
+namespace {
+
+// The value of an id that is a decimal number written the one way it can be (digits only, no
+// leading zero), so that ids equal byte for byte exactly when their values are equal; nothing for
+// any other id.
+std::optional<std::size_t> PlainNumber(std::string_view id) {
+  constexpr std::size_t kMostDigits = 9;
+  if (id.empty() || id.size() > kMostDigits || (id[0] == '0' && id.size() > 1)) return {};
+  std::size_t value = 0;
+  for (char c : id) {
+    if (c < '0' || c > '9') return {};
+    value = value * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return value;
+}
+
+// The ids found by their value run below this: twice the persons, so that the array stays of the
+// index's own size whatever numbers a source uses.
+std::size_t NumberBound(std::size_t persons) { return 2 * persons + 1024; }
+
+}  // namespace
 
 std::size_t PersonIndex::Hash::operator()(std::string_view text) const noexcept {
   return std::hash<std::string_view>{}(text);
@@ -21,12 +43,14 @@ void PersonIndex::Build(const XmlNode& list) {
   XmlNodeList persons = list.ChildList();
   std::vector<Found> found;
   found.reserve(persons.Size());
+  by_number_.resize(NumberBound(persons.Size()));
   ranges_.reserve(persons.Size());
   for (std::size_t i = 0; i < persons.Size(); ++i) {
     XmlNode person = persons.At(i);
     XmlValue id = person.ReadAttribute("id");
     if (id.IsNull()) continue;
-    Range& range = ranges_[id.ToText()];  // a reference to a map's value stays valid as it grows
+    // A reference to a map's value stays valid as the map grows; the array is grown before.
+    Range& range = RangeToFill(id.ToText());
     ++range.count;
     found.push_back({&range, std::move(person)});
   }
@@ -42,16 +66,31 @@ void PersonIndex::Build(const XmlNode& list) {
   }
 }
 
+PersonIndex::Range& PersonIndex::RangeToFill(std::string_view id) {
+  const std::optional<std::size_t> number = PlainNumber(id);
+  if (number && *number < by_number_.size()) return by_number_[*number];
+  return ranges_[std::string(id)];
+}
+
+const PersonIndex::Range* PersonIndex::RangeOf(std::string_view id) const {
+  const std::optional<std::size_t> number = PlainNumber(id);
+  if (number && *number < by_number_.size()) return &by_number_[*number];
+  auto found = ranges_.find(id);
+  return found == ranges_.end() ? nullptr : &found->second;
+}
+
+// Releases the memory too: the pass clears the index before its last files are written.
 void PersonIndex::Clear() {
-  ranges_.clear();
-  persons_.clear();
+  by_number_ = {};
+  ranges_ = {};
+  persons_ = {};
   list_ = XmlNode();
 }
 
 std::span<const IndexedPerson> PersonIndex::Find(std::string_view id) const {
-  auto found = ranges_.find(id);
-  if (found == ranges_.end()) return {};
-  return std::span<const IndexedPerson>(persons_).subspan(found->second.first, found->second.count);
+  const Range* range = RangeOf(id);
+  if (range == nullptr || range->count == 0) return {};
+  return std::span<const IndexedPerson>(persons_).subspan(range->first, range->count);
 }
 
 }  // namespace tomil

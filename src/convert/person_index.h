@@ -48,7 +48,14 @@ class PersonIndex {
     std::uint32_t count = 0;
     std::uint32_t placed = 0;  // while the index is built
   };
+  Range& RangeToFill(std::string_view id);
+  const Range* RangeOf(std::string_view id) const;
+
   XmlNode list_;
+  // Ids written as plain decimal numbers (the usual ids) below a bound that the person count sets
+  // are found by their value, in an array: the persons of a family have neighbouring ids, so their
+  // lookups stay in the same memory. Every other id is hashed.
+  std::vector<Range> by_number_;
   std::unordered_map<std::string, Range, Hash, std::equal_to<>> ranges_;
   // Every person with an id, those of one id side by side: one array instead of one per id.
   std::vector<IndexedPerson> persons_;

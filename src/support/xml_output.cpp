@@ -173,6 +173,7 @@ void OutputDocument::Reset() {
   attribute_names_.clear();
   open_.clear();
   open_names_.clear();
+  open_tags_.clear();
 }
 
 OutputElement OutputDocument::AppendElementTo(const OutputElement& parent, std::string_view name) {
@@ -298,11 +299,14 @@ void OutputDocument::CompleteUntil(std::size_t open_count) {
       bytes_.AppendBytes("/>");
       tag_pending_ = false;
     } else {
+      const OpenElement& element = open_.back();
       bytes_.AppendBytes("</");
-      bytes_.Append(NameAt(open_.size() - 1), Escape::None);  // written once already: cannot fail
+      bytes_.AppendBytes(
+          std::string_view(open_tags_).substr(element.tag_name_begin, element.tag_name_size));
       bytes_.AppendBytes(">");
     }
     open_names_.resize(open_.back().name_begin);
+    open_tags_.resize(open_.back().tag_name_begin);
     open_.pop_back();
     if (open_.empty()) bytes_.AppendBytes("\n");
   }
@@ -334,8 +338,10 @@ OutputElement OutputDocument::Open(std::string_view name) {
   attributes_.clear();
   attribute_names_.clear();
   const std::uint64_t serial = next_serial_++;
-  open_.push_back({serial, open_names_.size(), name.size()});
+  const std::string_view tag_name = bytes_.View().substr(tag_start + 1);
+  open_.push_back({serial, open_names_.size(), name.size(), open_tags_.size(), tag_name.size()});
   open_names_.append(name);
+  open_tags_.append(tag_name);
   return OutputElement(this, open_.size() - 1, serial);
 }
 

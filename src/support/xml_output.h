@@ -116,11 +116,14 @@ class OutputDocument {
  private:
   friend class OutputElement;
 
-  // An element whose end is not yet written; its name is in open_names_.
+  // An element whose end is not yet written; its name is in open_names_, and as its start tag
+  // wrote it in open_tags_, for its end tag.
   struct OpenElement {
     std::uint64_t serial;
     std::size_t name_begin;
     std::size_t name_size;
+    std::size_t tag_name_begin;
+    std::size_t tag_name_size;
     std::uint64_t content_begin = 0;  // once its start tag is closed, counted as taken_ counts
   };
   // An attribute of the start tag that is still open: its name in attribute_names_, and where its
@@ -172,6 +175,7 @@ class OutputDocument {
   // document built node by node allocates only while it grows deeper or longer than before.
   std::vector<OpenElement> open_;
   std::string open_names_;
+  std::string open_tags_;
 
   std::string version_;
   // The bytes taken so far (TakeBytes): where bytes_ begins in the whole document.
