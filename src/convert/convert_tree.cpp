@@ -219,7 +219,8 @@ void AppendLater(ConversionState& state, const std::shared_ptr<StreamedFile>& fi
   SubmitOutput(state, size, [file, bytes = std::move(bytes)] { file->Append(bytes); });
 }
 
-// The summary's file, written person by person, so that the summary is never held whole.
+// The summary's file, written in pieces while the persons are converted, so that the summary is
+// never held whole.
 using SummaryFile = std::shared_ptr<StreamedFile>;
 
 // The summary's bytes go to the disk in pieces of about this size: one write for every person

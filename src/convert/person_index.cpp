@@ -81,9 +81,9 @@ const PersonIndex::Range* PersonIndex::RangeOf(std::string_view id) const {
 
 // Releases the memory too: the pass clears the index before its last files are written.
 void PersonIndex::Clear() {
-  by_number_ = {};
-  ranges_ = {};
-  persons_ = {};
+  by_number_ = decltype(by_number_)();
+  ranges_ = decltype(ranges_)();
+  persons_ = decltype(persons_)();
   list_ = XmlNode();
 }
 

@@ -20,9 +20,10 @@ void RelativeContents::Keep(std::size_t person, std::string_view content,
   cost_ += cost;
 }
 
+// Releases the memory too: the pass clears the contents before its last files are written.
 void RelativeContents::Clear() {
-  kept_.clear();
-  oldest_first_.clear();
+  kept_ = decltype(kept_)();
+  oldest_first_ = decltype(oldest_first_)();
   cost_ = 0;
 }
 
