@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "convert/conversion_fixture.h"
 
@@ -436,19 +437,35 @@ TEST_F(CopyElementTest, PictureIsWrittenAgainAfterAnotherPictureOfTheSameName) {
   EXPECT_EQ(OutputBytes("p_a.jpg"), "ABC");
 }
 
-TEST_F(CopyElementTest, PictureIsWrittenAgainAfterAPersonDocumentAtItsPath) {
-  // The picture p_x.xml and the document of the person p_x share one path.
+// The picture p_x.xml and the document of the person with the id share one path; on Windows also
+// where the two names differ in case only.
+class PictureAtADocumentsPathTest : public ConversionTest,
+                                    public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(PictureAtADocumentsPathTest, PictureIsWrittenAgainAfterThePersonDocument) {
+  const std::string& id = GetParam();
   RecordingFileSystem files;
   ScopedFileSystem scoped(files);
 
   Convert(R"(<p id="1"><photo b64="T">QUJD</photo><file>x.xml</file></p>
-             <p id="p_x"/>
+             <p id=")" +
+          id + R"("/>
              <p id="3"><father f="1"/></p>)");
 
   EXPECT_THAT(files.placed,
-              ElementsAre("p_x.xml", "1.xml", "p_x.xml", "p_x.xml", "3.xml", "tree.xml"));
+              ElementsAre("p_x.xml", "1.xml", id + ".xml", "p_x.xml", "3.xml", "tree.xml"));
   EXPECT_EQ(OutputBytes("p_x.xml"), "ABC");
 }
+
+const std::vector<std::string> kIdsAtThePicturesPath = {
+    "p_x",
+#ifdef _WIN32
+    "P_X",
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Ids, PictureAtADocumentsPathTest,
+                         ::testing::ValuesIn(kIdsAtThePicturesPath));
 
 }  // namespace
 }  // namespace tomil::testing

@@ -58,22 +58,5 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedName{"TrailingBlankInPicture", "2", "photo ", "dot or a blank"}),
     [](const auto& test) { return std::string(test.param.label); });
 
-// A person document whose name differs from a picture's only in case is written over the picture:
-// a later copy of the picture writes it again, as it would after a document of the very same name.
-using WindowsFileNameCaseTest = ConversionTest;
-
-TEST_F(WindowsFileNameCaseTest, PictureIsWrittenAgainAfterAPersonDocumentOfItsNameInOtherCase) {
-  testing::RecordingFileSystem files;
-  ScopedFileSystem scoped(files);
-
-  Convert(R"(<p id="1"><photo b64="T">QUJD</photo><file>x.xml</file></p>
-             <p id="P_X"/>
-             <p id="3"><father f="1"/></p>)");
-
-  EXPECT_THAT(files.placed,
-              ElementsAre("p_x.xml", "1.xml", "P_X.xml", "p_x.xml", "3.xml", "tree.xml"));
-  EXPECT_EQ(OutputBytes("p_x.xml"), "ABC");
-}
-
 }  // namespace
 }  // namespace tomil
