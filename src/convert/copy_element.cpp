@@ -143,8 +143,7 @@ void ExtractPicture(ConversionState& state, const XmlNode& source) {
   const std::string path = PicturePath(state, source);
   // The same element written to the same path, with nothing written there since: the file
   // already holds exactly these bytes.
-  if (state.Pictures.Holds(path, source.Identity())) return;
-  state.Pictures.Record(path, source.Identity());
+  if (!state.Pictures.Record(path, source.Identity())) return;
   StoreText text = source.SharedText();
   const std::size_t size = text.View().size();
   SubmitFileOutput(

@@ -11,8 +11,9 @@ namespace tomil {
 // decoded and written again: the file would end the same.
 class PictureLog {
  public:
-  bool Holds(const std::string& path, std::uint64_t source) const;
-  void Record(const std::string& path, std::uint64_t source);
+  // Notes that the picture of the element source goes to path; false where the file there holds
+  // that element's bytes already, with nothing else written there since.
+  bool Record(const std::string& path, std::uint64_t source);
   // Something other than a picture was written at path.
   void Forget(const std::string& path);
   void Clear() { last_source_.clear(); }
