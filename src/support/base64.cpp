@@ -1,7 +1,12 @@
 #include "support/base64.h"
 
+#include <array>
+#include <bit>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
+
+#include "support/base64_wide.h"
 
 namespace tomil {
 namespace {
@@ -32,6 +37,15 @@ inline unsigned SymbolValue(unsigned char code, const std::uint8_t* table) {
   return offset <= kLastLookedUpCode - kFirstTableCode ? table[offset] : kNoSymbol;
 }
 
+// A group's four symbols looked up at once: for each place in a group, every code's symbol value
+// already shifted to that place in the group's 24 bits, or kNotInGroup for a code that is no
+// symbol. The four entries of a group OR together into its bits, or into a value with kNotInGroup
+// set when any of them is no symbol.
+constexpr std::uint32_t kNotInGroup = 1u << 24;
+static_assert(std::endian::native == std::endian::little, "PutGroups stores a group's bytes so");
+using PlaceTable = std::array<std::uint32_t, 256>;
+using GroupTables = std::array<PlaceTable, 4>;
+
 // Collects symbol values into groups of four and writes each completed group as three bytes.
 class GroupWriter {
  public:
@@ -52,9 +66,34 @@ class GroupWriter {
     }
   }
 
-  // Four symbols at a group start: the same bytes as four calls of Put, without the bookkeeping.
-  void PutGroup(unsigned a, unsigned b, unsigned c, unsigned d) {
-    Write3((a << 18) | (b << 12) | (c << 6) | d);
+  // At a group start: the whole groups from codes[pos] on, up to the first group of four codes
+  // that are not all symbols (or fewer than four codes left), whose position it returns. The same
+  // bytes as calls of Put, without the bookkeeping. Each group stores four bytes where its three
+  // go; the output, as long as the text, has room for them: what is written so far is shorter than
+  // what is read, and four codes remain.
+  std::size_t PutGroups(const unsigned char* codes, std::size_t pos, std::size_t length,
+                        const GroupTables& groups) {
+    std::uint8_t* out = out_;  // a local: stores through it cannot change it
+    for (; length - pos >= 4; pos += 4) {
+      const std::uint32_t bits = groups[0][codes[pos]] | groups[1][codes[pos + 1]] |
+                                 groups[2][codes[pos + 2]] | groups[3][codes[pos + 3]];
+      if ((bits & kNotInGroup) != 0) break;
+      // The three bytes in order, and a fourth that the next group overwrites.
+      const std::uint32_t in_order = (bits >> 16) | (bits & 0xFF00) | ((bits & 0xFF) << 16);
+      std::memcpy(out, &in_order, 4);
+      out += 3;
+    }
+    out_ = out;
+    return pos;
+  }
+
+  // At a group start: whole blocks of 32 standard symbols from codes[pos] on, as PutGroups does
+  // groups. Each block stores 32 bytes where its 24 go, for which the output has room for the
+  // same reason: 32 codes remain.
+  std::size_t PutWideBlocks(const unsigned char* codes, std::size_t pos, std::size_t length) {
+    const std::size_t blocks = DecodeWideBlocks(codes + pos, length - pos, out_);
+    out_ += 24 * blocks;
+    return pos + 32 * blocks;
   }
 
   // A trailing partial group yields the whole bytes its symbols carry; the leftover low bits are
@@ -93,37 +132,48 @@ static_assert(Base64Table['=' - kFirstTableCode] == kNoSymbol);
 static_assert(Base64Table[kLastLookedUpCode - kFirstTableCode] == kNoSymbol);
 static_assert(Base64Table[kBase64TableSize - 1] == kNoSymbol);
 
-Bytes DecodeWithTable(std::string_view text, std::span<const std::uint8_t> table) {
-  assert(table.size() >= kLastLookedUpCode - kFirstTableCode + 1u);
+namespace {
+
+GroupTables MakeGroupTables(const std::uint8_t* table) {
+  GroupTables tables{};
+  for (unsigned code = 0; code < 256; ++code) {
+    const unsigned value = SymbolValue(static_cast<unsigned char>(code), table);
+    for (unsigned place = 0; place < 4; ++place) {
+      tables[place][code] = value > 63 ? kNotInGroup : value << (18 - 6 * place);
+    }
+  }
+  return tables;
+}
+
+// A table with what speeds up its decoding: the group tables, and whether whole blocks of
+// symbols may be decoded at once (the standard alphabet, where the processor can).
+struct Alphabet {
+  const std::uint8_t* lookup;
+  const GroupTables& groups;
+  bool wide;
+};
+
+Bytes Decode(std::string_view text, const Alphabet& alphabet) {
   // Four symbols give three bytes, so the input's length always has room for the output.
   Bytes result(text.size());
   GroupWriter writer(result.data());
   const auto* codes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::uint8_t* lookup = table.data();
   const std::size_t length = text.size();
 
   std::size_t pos = 0;
   while (pos < length) {
     // Clean Base64 is mostly runs of whole groups between line breaks. While no symbol is
-    // pending, take four characters at once; when one of them is no symbol, feed the four values
-    // singly, which gives the same bytes, then go one character at a time until a group starts
-    // again. Either way every character is looked up exactly once.
+    // pending, take 32 characters at once, then four; when one of four is no symbol, feed the
+    // four values singly, which gives the same bytes, then go one character at a time until a
+    // group starts again.
     if (writer.AtGroupStart() && length - pos >= 4) {
-      const unsigned a = SymbolValue(codes[pos], lookup);
-      const unsigned b = SymbolValue(codes[pos + 1], lookup);
-      const unsigned c = SymbolValue(codes[pos + 2], lookup);
-      const unsigned d = SymbolValue(codes[pos + 3], lookup);
-      if ((a | b | c | d) <= 63) {
-        writer.PutGroup(a, b, c, d);
-      } else {
-        writer.Put(a);
-        writer.Put(b);
-        writer.Put(c);
-        writer.Put(d);
-      }
+      if (alphabet.wide) pos = writer.PutWideBlocks(codes, pos, length);
+      pos = writer.PutGroups(codes, pos, length, alphabet.groups);
+      if (length - pos < 4) continue;
+      for (std::size_t k = 0; k < 4; ++k) writer.Put(SymbolValue(codes[pos + k], alphabet.lookup));
       pos += 4;
     } else {
-      writer.Put(SymbolValue(codes[pos], lookup));
+      writer.Put(SymbolValue(codes[pos], alphabet.lookup));
       ++pos;
     }
   }
@@ -132,6 +182,16 @@ Bytes DecodeWithTable(std::string_view text, std::span<const std::uint8_t> table
   return result;
 }
 
-Bytes DecodeBase64(std::string_view text) { return DecodeWithTable(text, Base64Table); }
+}  // namespace
 
+Bytes DecodeWithTable(std::string_view text, std::span<const std::uint8_t> table) {
+  assert(table.size() >= kLastLookedUpCode - kFirstTableCode + 1u);
+  const GroupTables groups = MakeGroupTables(table.data());
+  return Decode(text, {table.data(), groups, false});
+}
+
+Bytes DecodeBase64(std::string_view text) {
+  static const GroupTables groups = MakeGroupTables(Base64Table.data());
+  return Decode(text, {Base64Table.data(), groups, WideBase64Available()});
+}
 }  // namespace tomil

@@ -170,6 +170,66 @@ TEST(DecodeBase64, OutputIsNeverLongerThanInput) {
   }
 }
 
+// The decoding as plainly as it can be written, one character at a time: what is no symbol of
+// the alphabet is skipped, four symbols give three bytes, and a partial group at the end gives the
+// whole bytes it carries.
+Bytes DecodeOneAtATime(std::string_view text) {
+  Bytes bytes;
+  std::uint32_t bits = 0;
+  int symbols = 0;
+  for (const char c : text) {
+    const std::size_t value = kStandardAlphabet.find(c);
+    if (value == std::string_view::npos) continue;
+    bits = bits << 6 | static_cast<std::uint32_t>(value);
+    if (++symbols < 4) continue;
+    for (const int shift : {16, 8, 0}) bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
+    bits = 0;
+    symbols = 0;
+  }
+  if (symbols == 2) bytes.push_back(static_cast<std::uint8_t>(bits >> 4));
+  if (symbols == 3) {
+    bytes.push_back(static_cast<std::uint8_t>(bits >> 10));
+    bytes.push_back(static_cast<std::uint8_t>(bits >> 2));
+  }
+  return bytes;
+}
+
+std::string RandomSymbols(std::size_t count, std::mt19937& random) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += kStandardAlphabet[random() % 64];
+  return text;
+}
+
+// Long runs of symbols are decoded many at a time; any code among them, wherever it stands in such
+// a run, must come out as it does alone.
+TEST(DecodeBase64, EveryCodeInALongRunOfSymbolsDecodesAsOneAtATime) {
+  std::mt19937 random(5);
+  for (int code = 0; code < 256; ++code) {
+    for (const std::size_t at : {0, 1, 3, 4, 15, 31, 32, 33, 63, 64, 95}) {
+      std::string text = RandomSymbols(100, random);
+      text.insert(at, 1, static_cast<char>(code));
+      ASSERT_EQ(DecodeBase64(text), DecodeOneAtATime(text)) << "code " << code << " at " << at;
+    }
+  }
+}
+
+TEST(DecodeBase64, SymbolsMixedWithOtherCodesDecodeAsOneAtATime) {
+  std::mt19937 random(9);
+  constexpr std::string_view kOthers = " \t\r\n=-_.!\x7F\x80\xC0\xFF";
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t length = random() % 300;
+    // From texts of symbols only, which are decoded as whole runs, to ones mostly of other codes.
+    const unsigned other_share = random() % 4 == 0 ? 0 : random() % 60;
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += random() % 100 < other_share ? kOthers[random() % kOthers.size()]
+                                           : kStandardAlphabet[random() % 64];
+    }
+    ASSERT_EQ(DecodeBase64(text), DecodeOneAtATime(text)) << text;
+    ASSERT_EQ(DecodeWithTable(text, Base64Table), DecodeOneAtATime(text)) << text;
+  }
+}
+
 TEST(DecodeBase64, ZeroBytesSurviveAnywhere) {
   const Bytes bytes = HexBytes("00 00 41 00 42 00 00 00 43 00");
   EXPECT_EQ(DecodeBase64(Encode(bytes, kStandardAlphabet)), bytes);
