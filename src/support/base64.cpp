@@ -122,18 +122,6 @@ class GroupWriter {
   int countdown_ = 4;
 };
 
-}  // namespace
-
-constexpr Base64TableType Base64Table = MakeBase64Table(kStandardAlphabet);
-
-static_assert(Base64Table['A' - kFirstTableCode] == 0 && Base64Table['z' - kFirstTableCode] == 51);
-static_assert(Base64Table['+' - kFirstTableCode] == 62 && Base64Table['/' - kFirstTableCode] == 63);
-static_assert(Base64Table['=' - kFirstTableCode] == kNoSymbol);
-static_assert(Base64Table[kLastLookedUpCode - kFirstTableCode] == kNoSymbol);
-static_assert(Base64Table[kBase64TableSize - 1] == kNoSymbol);
-
-namespace {
-
 GroupTables MakeGroupTables(const std::uint8_t* table) {
   GroupTables tables{};
   for (unsigned code = 0; code < 256; ++code) {
@@ -184,6 +172,14 @@ Bytes Decode(std::string_view text, const Alphabet& alphabet) {
 
 }  // namespace
 
+constexpr Base64TableType Base64Table = MakeBase64Table(kStandardAlphabet);
+
+static_assert(Base64Table['A' - kFirstTableCode] == 0 && Base64Table['z' - kFirstTableCode] == 51);
+static_assert(Base64Table['+' - kFirstTableCode] == 62 && Base64Table['/' - kFirstTableCode] == 63);
+static_assert(Base64Table['=' - kFirstTableCode] == kNoSymbol);
+static_assert(Base64Table[kLastLookedUpCode - kFirstTableCode] == kNoSymbol);
+static_assert(Base64Table[kBase64TableSize - 1] == kNoSymbol);
+
 Bytes DecodeWithTable(std::string_view text, std::span<const std::uint8_t> table) {
   assert(table.size() >= kLastLookedUpCode - kFirstTableCode + 1u);
   const GroupTables groups = MakeGroupTables(table.data());
@@ -194,4 +190,5 @@ Bytes DecodeBase64(std::string_view text) {
   static const GroupTables groups = MakeGroupTables(Base64Table.data());
   return Decode(text, {Base64Table.data(), groups, WideBase64Available()});
 }
+
 }  // namespace tomil
