@@ -12,10 +12,10 @@
 namespace tomil {
 namespace {
 
-// Large enough that a person document goes out in one call, small enough to stay in cache.
-// It grows with what is written, up to this size: reserved whole for every file, its release
-// would make the C library tidy its small free blocks, file after file.
-constexpr std::size_t kBufferSize = 64 * 1024;
+// The most of an earlier file read at once to compare it with new bytes: small enough to stay in
+// cache. It grows with what is compared, up to this size: reserved whole for every file, its
+// release would make the C library tidy its small free blocks, file after file.
+constexpr std::size_t kCompareSize = 64 * 1024;
 
 FileSystem& RealFileSystem() {
   static FileSystem real;
@@ -111,9 +111,9 @@ bool AtomicFile::Comparing() const { return earlier_ >= 0 && fd_ < 0; }
 
 // Reads the earlier file on as far as the bytes go; true while it holds exactly them.
 bool AtomicFile::EarlierContinuesWith(std::string_view bytes) {
-  // As large as the bytes need, up to the buffer's size: most files are a few kilobytes.
-  if (compared_.size() < std::min(bytes.size(), kBufferSize)) {
-    compared_.resize(std::min(bytes.size(), kBufferSize));
+  // As large as the bytes need, up to its limit: most files are a few kilobytes.
+  if (compared_.size() < std::min(bytes.size(), kCompareSize)) {
+    compared_.resize(std::min(bytes.size(), kCompareSize));
   }
   while (!bytes.empty()) {
     const std::size_t want = std::min(bytes.size(), compared_.size());
@@ -166,21 +166,7 @@ void AtomicFile::Write(std::string_view bytes) {
     }
     Diverge();
   }
-  if (buffer_.size() + bytes.size() <= kBufferSize) {
-    buffer_.append(bytes);
-    return;
-  }
-  Flush();
-  if (bytes.size() < kBufferSize) {
-    buffer_.append(bytes);
-  } else {
-    WriteAll(bytes);  // large blocks (pictures) go out without a copy
-  }
-}
-
-void AtomicFile::Flush() {
-  WriteAll(buffer_);
-  buffer_.clear();
+  WriteAll(bytes);
 }
 
 void AtomicFile::WriteAll(std::string_view bytes) {
@@ -204,7 +190,6 @@ bool AtomicFile::Commit() {
     }
     Diverge();
   }
-  Flush();
   if (temporary_.empty() && LinkedAtTarget()) return true;
   const int fd = std::exchange(fd_, -1);
   if (CurrentFileSystem().Close(fd) != 0) Fail("write", errno);

@@ -65,6 +65,9 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
+  // The bytes go on to the file at once, without a copy: the converter hands over whole files or
+  // large pieces of one, so a buffer would only copy them. While they match the earlier file, they
+  // are only compared.
   void Write(std::string_view bytes);
   // True when the file was put in place, false when it already held exactly these bytes.
   bool Commit();
@@ -80,7 +83,6 @@ class AtomicFile {
   bool EarlierContinuesWith(std::string_view bytes);
   void Diverge();
   void CloseEarlier() noexcept;
-  void Flush();
   void WriteAll(std::string_view bytes);
   void Discard() noexcept;
   [[noreturn]] void Fail(std::string_view step, int error);
@@ -88,7 +90,6 @@ class AtomicFile {
   std::string target_;
   std::string temporary_;
   int fd_ = -1;
-  std::string buffer_;
   // The regular file at the target while the new bytes are its bytes so far.
   int earlier_ = -1;
   platform::FileStamp earlier_stamp_;

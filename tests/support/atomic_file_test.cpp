@@ -25,7 +25,7 @@ using ::testing::ThrowsMessage;
 using tomil::testing::ReadFile;
 using tomil::testing::ScratchDir;
 
-// Large enough to pass the file's own buffer, so that bytes really reach the temporary file.
+// A file of a picture's size: comparing it with an earlier file takes several reads.
 const std::string kLargeContent = [] {
   std::string bytes;
   for (int i = 0; bytes.size() < 200'000; ++i) bytes += std::to_string(i) + ",";
