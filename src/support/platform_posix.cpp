@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -138,6 +140,38 @@ void ReleaseLock(const std::string& path, int fd) {
 std::string FileNameKey(std::string_view name) { return std::string(name); }
 
 bool SameFileName(std::string_view a, std::string_view b) { return a == b; }
+
+// Maps a step more than asked and gives back the parts before and after the aligned block.
+void* AllocateLarge(std::size_t size) {
+  const std::size_t mapped = size + kLargeStep;
+  void* area = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(area);
+  const std::uintptr_t aligned = (start + kLargeStep - 1) & ~(kLargeStep - 1);
+  if (aligned > start) (void)::munmap(area, aligned - start);
+  if (aligned + size < start + mapped) {
+    (void)::munmap(reinterpret_cast<void*>(aligned + size), start + mapped - aligned - size);
+  }
+  void* data = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  (void)::madvise(data, size,
+                  MADV_HUGEPAGE);  // only advice: without huge pages it works all the same
+#endif
+  return data;
+}
+
+void ReadyLarge(void* data, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  (void)::madvise(data, size, MADV_POPULATE_WRITE);  // older systems fault the pages in as written
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
+void FreeLarge(void* data, std::size_t size) {
+  if (data != nullptr) (void)::munmap(data, size);
+}
 
 std::size_t OpenFileLimit() {
   static const std::size_t limit = [] {

@@ -200,6 +200,18 @@ bool SameFileName(std::string_view a, std::string_view b) {
   return FileNameKey(a) == FileNameKey(b);
 }
 
+// Committed memory, which Windows gives zero pages on first touch; it has no huge pages for a
+// process without a special right.
+void* AllocateLarge(std::size_t size) {
+  return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void ReadyLarge(void*, std::size_t) {}
+
+void FreeLarge(void* data, std::size_t) {
+  if (data != nullptr) (void)::VirtualFree(data, 0, MEM_RELEASE);
+}
+
 // The C runtime's default; Windows has no unnamed files, the one use of many open files at once.
 std::size_t OpenFileLimit() { return 512; }
 
