@@ -7,8 +7,11 @@
 
 #include "app/main_window.h"
 #include "app/run_paths.h"
+#include "support/platform.h"
 
 int main(int argc, char** argv) {
+  // The store of a large source is filled faster in huge pages made present ahead.
+  tomil::platform::UseHugePages(true);
   // The arguments are taken before Qt sees them: the command line is the converter's, and an
   // argument that happens to look like a Qt option still counts.
   tomil::WindowStart start;

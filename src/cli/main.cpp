@@ -154,6 +154,8 @@ int ConvertAndReport(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The store of a large source is filled faster in huge pages made present ahead.
+  tomil::platform::UseHugePages(true);
   CLI::App app(kDescription, "tomilconv-cli");
   Options options;
   DefineOptions(app, options);

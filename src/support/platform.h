@@ -69,14 +69,17 @@ bool SameFileName(std::string_view a, std::string_view b);
 // a process may ask for (within reason).
 std::size_t OpenFileLimit();
 
-// Memory for a large block that is filled from its start, such as the store's text blocks: on
-// Linux aligned for huge pages, and advised to take them where the system has them. null when
-// there is no memory. ReadyLarge makes a part of it present before it is written, so that
-// filling it takes no fault per page (on some virtual machines each such fault costs
-// microseconds); FreeLarge takes it back, given the same size.
+// Memory for a large block that is filled from its start, such as the store's text blocks, aligned
+// for huge pages on Linux: null when there is none. ReadyLarge is told of each part before it is
+// written; FreeLarge takes the memory back, given the same size.
 void* AllocateLarge(std::size_t size);
 void ReadyLarge(void* data, std::size_t size);
 void FreeLarge(void* data, std::size_t size);
+// The programs turn this on at their start: large memory then asks for huge pages where the system
+// has them, and ReadyLarge makes each part present before it is written, so that filling it takes
+// no fault per page (on some virtual machines each such fault costs microseconds, and a large
+// source's store took as long to fault in as to parse). Off, large memory faults in as written.
+void UseHugePages(bool on);
 // The size of the parts that ReadyLarge makes present at best: a huge page.
 constexpr std::size_t kLargeStep = std::size_t{2} << 20;
 

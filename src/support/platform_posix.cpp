@@ -141,6 +141,12 @@ std::string FileNameKey(std::string_view name) { return std::string(name); }
 
 bool SameFileName(std::string_view a, std::string_view b) { return a == b; }
 
+namespace {
+std::atomic<bool> huge_pages{false};
+}  // namespace
+
+void UseHugePages(bool on) { huge_pages = on; }
+
 // Maps a step more than asked and gives back the parts before and after the aligned block.
 void* AllocateLarge(std::size_t size) {
   const std::size_t mapped = size + kLargeStep;
@@ -154,15 +160,16 @@ void* AllocateLarge(std::size_t size) {
   }
   void* data = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
-  (void)::madvise(data, size,
-                  MADV_HUGEPAGE);  // only advice: without huge pages it works all the same
+  // Only advice: without huge pages the memory works all the same.
+  if (huge_pages) (void)::madvise(data, size, MADV_HUGEPAGE);
 #endif
   return data;
 }
 
 void ReadyLarge(void* data, std::size_t size) {
 #ifdef MADV_POPULATE_WRITE
-  (void)::madvise(data, size, MADV_POPULATE_WRITE);  // older systems fault the pages in as written
+  // Older systems fault the pages in as they are written.
+  if (huge_pages) (void)::madvise(data, size, MADV_POPULATE_WRITE);
 #else
   (void)data;
   (void)size;

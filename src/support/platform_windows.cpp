@@ -208,6 +208,8 @@ void* AllocateLarge(std::size_t size) {
 
 void ReadyLarge(void*, std::size_t) {}
 
+void UseHugePages(bool) {}
+
 void FreeLarge(void* data, std::size_t) {
   if (data != nullptr) (void)::VirtualFree(data, 0, MEM_RELEASE);
 }

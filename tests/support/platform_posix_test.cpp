@@ -50,7 +50,8 @@ TEST(PosixPathLimitsTest, RefusesATooLongPath) {
 // what was mapped around it to align it is given back (a wrong cut would unmap the block itself).
 TEST(PosixLargeMemoryTest, StartsOnAStepAndTakesWritesToItsEnd) {
   constexpr std::size_t kSize = 3 * platform::kLargeStep + 4096;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 4; ++round) {
+    platform::UseHugePages(round % 2 == 1);  // as the programs run, and as the tests do
     auto* data = static_cast<unsigned char*>(platform::AllocateLarge(kSize));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(data) % platform::kLargeStep, 0u);
@@ -64,6 +65,7 @@ TEST(PosixLargeMemoryTest, StartsOnAStepAndTakesWritesToItsEnd) {
     EXPECT_EQ(wrong, 0u);
     platform::FreeLarge(data, kSize);
   }
+  platform::UseHugePages(false);
 }
 
 }  // namespace
