@@ -145,7 +145,7 @@ void ExtractPicture(ConversionState& state, const XmlNode& source) {
   // already holds exactly these bytes.
   if (!state.Pictures.Record(path, source.Identity())) return;
   StoreText text = source.SharedText();
-  const std::size_t size = text.View().size();
+  const std::size_t size = text.Size();
   SubmitFileOutput(
       state, path, size,
       [path, text = std::move(text), ahead = state.PicturesAhead,
@@ -154,7 +154,8 @@ void ExtractPicture(ConversionState& state, const XmlNode& source) {
           if (const std::optional<bool> written = ahead->PutInPlace(element, path)) return *written;
         }
         AtomicFile file(path, known);
-        Bytes bytes = DecodeBase64(text.View());
+        std::string base64;
+        Bytes bytes = DecodeBase64(text.Read(base64));
         file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         return file.Commit();
       });

@@ -61,8 +61,8 @@ ElementEnded PicturesWrittenAhead::Offer(OutputQueue& queue) {
   return [this, &queue](const std::shared_ptr<const SourceStore>& store,
                         SourceStore::Index element) {
     if (!IsPicture(*store, element)) return;
-    StoreText text(store, store->Text(store->FirstChild(element)));
-    const std::size_t cost = text.View().size();
+    StoreText text(store, store->FirstChild(element));
+    const std::size_t cost = text.Size();
     queue.TrySubmit(cost, [this, text = std::move(text), element] { WriteAhead(text, element); });
   };
 }
@@ -77,7 +77,8 @@ void PicturesWrittenAhead::WriteAhead(const StoreText& text, SourceStore::Index 
     return;
   }
   try {
-    const Bytes bytes = DecodeBase64(text.View());
+    std::string base64;
+    const Bytes bytes = DecodeBase64(text.Read(base64));
     const auto* data = reinterpret_cast<const char*>(bytes.data());
     for (std::size_t left = bytes.size(); left > 0;) {
       const long written = files.Write(fd, data + (bytes.size() - left), left);

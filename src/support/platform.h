@@ -7,6 +7,7 @@
 // on both, so that a message reads the same on either.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ char FolderSeparator();
 int OpenForReading(const std::string& path);
 // Reads up to size bytes: how many (0 at the end), or -1 with errno set.
 long Read(int fd, void* buffer, std::size_t size);
+// Reads up to size bytes from offset on, leaving the descriptor's own position alone, so that two
+// threads may read one file: how many (0 at the end), or -1 with errno set.
+long ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
 // Opens the file at path for reading when it is a regular file (not a link, a folder or a
 // device): a descriptor, or -1 when there is none.
 int OpenRegularFile(const std::string& path);

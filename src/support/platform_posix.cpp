@@ -26,6 +26,10 @@ int OpenForReading(const std::string& path) { return ::open(path.c_str(), O_RDON
 
 long Read(int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); }
 
+long ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+  return ::pread(fd, buffer, size, static_cast<off_t>(offset));
+}
+
 int OpenRegularFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   struct stat status {};

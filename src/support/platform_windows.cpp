@@ -100,6 +100,22 @@ long Read(int fd, void* buffer, std::size_t size) {
   return _read(fd, buffer, static_cast<unsigned>(size < kLargestRead ? size : kLargestRead));
 }
 
+// A read at an offset moves the file's position as well; every reader of the source reads at
+// offsets of its own, so none relies on that position.
+long ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+  constexpr std::size_t kLargestRead = 1 << 30;
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  const DWORD chunk = static_cast<DWORD>(size < kLargestRead ? size : kLargestRead);
+  if (!ReadFile(HandleOf(fd), buffer, chunk, &got, &at)) {
+    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+    return FailWithLastError();
+  }
+  return static_cast<long>(got);
+}
+
 // A link or any other reparse point is not compared: it is replaced like anything else.
 int OpenRegularFile(const std::string& path) {
   HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,

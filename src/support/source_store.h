@@ -3,12 +3,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "support/paged_array.h"
+#include "support/source_file.h"
 #include "support/text_arena.h"
 
 namespace tomil {
@@ -27,8 +31,10 @@ enum class NodeKind : std::uint8_t {
 // A parsed source, read-only once built: every node in one array in document order, the
 // attributes in another, the names once each and the texts in one arena. A node is its position
 // in document order, so an element's descendants are the positions right after it, up to the end
-// of its subtree; the document itself is node 0. Nothing in it changes after it is built, so any
-// thread may read it.
+// of its subtree; the document itself is node 0. The long texts of pictures, which are only ever
+// decoded, stay in the source file: the store keeps where they stand and reads them again when
+// asked. Nothing in it changes after it is built (but for the texts read again on request, kept
+// under a lock), so any thread may read it.
 class SourceStore {
  public:
   using Index = std::uint32_t;
@@ -42,8 +48,15 @@ class SourceStore {
   std::string_view BaseName(Index node) const { return names_[nodes_[node].name].base; }
   // The name as written, with its prefix.
   std::string_view FullName(Index node) const { return names_[nodes_[node].name].full; }
-  // Text, CDATA, comment, processing instruction: the content.
+  // Text, CDATA, comment, processing instruction: the content. A text that stays in the source is
+  // read again the first time and kept from then on; those are read with ReadText instead where
+  // the text is used once. Fails with FileError when the source no longer holds the text.
   std::string_view Text(Index node) const;
+  // Whether the node's text stays in the source file instead of the store; then SpanOf tells
+  // where, and Source reads it again.
+  bool InSource(Index node) const { return nodes_[node].in_source; }
+  const SourceSpan& SpanOf(Index node) const { return spans_[nodes_[node].span]; }
+  const SourceFile& Source() const { return *source_; }
 
   // Document and element: the child nodes, in order from FirstChild, each followed by
   // NextSibling.
@@ -67,6 +80,7 @@ class SourceStore {
   // characters.
   struct Node {
     NodeKind kind = NodeKind::None;
+    bool in_source = false;  // a text that stays in the source: spans_[span]
     std::uint16_t attribute_count = 0;
     Index parent = 0;
     std::uint32_t name = 0;         // element, processing instruction
@@ -78,6 +92,7 @@ class SourceStore {
     union {
       ElementFields element;
       const char* text;
+      std::uint32_t span;
     };
     Node() : element{0, 0} {}
   };
@@ -96,19 +111,41 @@ class SourceStore {
   PagedArray<Attribute> attributes_;
   std::vector<Name> names_;
   TextArena texts_;
+  std::shared_ptr<const SourceFile> source_;
+  std::vector<SourceSpan> spans_;  // of the texts that stay in the source
+  mutable std::mutex read_again_lock_;
+  mutable std::unordered_map<Index, std::string> read_again_;  // Text's, by node
 };
 
 // A text of a store together with a share of the store, which it keeps alive: what another thread
-// may be handed, since nothing in a store ever changes.
+// may be handed, since nothing in a store ever changes. It takes all it needs from the store when
+// it is made, so that it may be read while the store is still being built.
 class StoreText {
  public:
+  // The text of a text node, which may stay in the source.
+  StoreText(std::shared_ptr<const SourceStore> store, SourceStore::Index node)
+      : store_(std::move(store)) {
+    if (store_->InSource(node)) {
+      span_ = store_->SpanOf(node);
+    } else {
+      text_ = store_->Text(node);
+    }
+  }
+  // A text the store holds.
   StoreText(std::shared_ptr<const SourceStore> store, std::string_view text)
       : store_(std::move(store)), text_(text) {}
-  std::string_view View() const { return text_; }
+
+  std::size_t Size() const { return span_ ? span_->size : text_.size(); }
+  // The text: a view of the store's own, or read again from the source into buffer. Fails with
+  // FileError when the source no longer holds it.
+  std::string_view Read(std::string& buffer) const {
+    return span_ ? store_->Source().ReadBack(*span_, buffer) : text_;
+  }
 
  private:
   std::shared_ptr<const SourceStore> store_;
   std::string_view text_;
+  std::optional<SourceSpan> span_;
 };
 
 // Told, on the parsing thread, of every element of a store being built the moment the element

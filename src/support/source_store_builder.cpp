@@ -18,12 +18,20 @@ bool IsBlank(std::string_view text) {
   return true;
 }
 
+// A shorter text is held in the store: reading it again would cost more than holding it.
+constexpr std::size_t kLeastInSource = 4096;
+// The memory for the pieces of a placed text is used again for the next, unless a very long text
+// made it larger than the source's pictures usually are.
+constexpr std::size_t kMostHeldAgain = 16 << 20;
+
 }  // namespace
 
-SourceStoreBuilder::SourceStoreBuilder(ElementEnded element_ended)
+SourceStoreBuilder::SourceStoreBuilder(ElementEnded element_ended,
+                                       std::shared_ptr<const SourceFile> source)
     : store_(std::make_shared<SourceStore>()),
       shared_store_(store_),
       element_ended_(std::move(element_ended)) {
+  store_->source_ = std::move(source);
   SourceStore::Node& document = store_->nodes_[store_->nodes_.Add()];
   document.kind = NodeKind::Document;
   store_->names_.push_back({});  // name 0: the empty name of nodes without one
@@ -91,11 +99,62 @@ void SourceStoreBuilder::EndElement() {
   if (element_ended_) element_ended_(shared_store_, element);
 }
 
+// Mirrors the copy's rule for a picture only for speed: a text stays in the source or in the store
+// with the same result, so a text of an element that turns out not to be a picture (more children
+// than the one text) is merely read again when it is copied.
+bool SourceStoreBuilder::MarksPicture(Index element) const {
+  const SourceStore& store = *store_;
+  if (store.BaseName(element) == "preview") return true;
+  const std::uint32_t attributes = store.AttributeCount(element);
+  return attributes > 0 && store.AttributeBaseName(element, attributes - 1) == "b64" &&
+         store.AttributeValue(element, attributes - 1) == "T";
+}
+
+bool SourceStoreBuilder::WantsPlaces() const {
+  if (placing_) return true;
+  return store_->source_ != nullptr && open_.size() > 1 && store_->texts_.Pending().empty() &&
+         MarksPicture(open_.back());
+}
+
+// The parser drops the CR of a CR LF inside a text: the piece after it starts with the LF, one
+// byte further on than the piece before ended.
+bool SourceStoreBuilder::ContinuesPlacedText(const PiecePlace& place,
+                                             std::string_view piece) const {
+  if (!placing_) return store_->texts_.Pending().empty() && MarksPicture(open_.back());
+  if (place.offset == placed_end_) return true;
+  return place.offset == placed_end_ + 1 && place.after_cr && piece.front() == '\n';
+}
+
+void SourceStoreBuilder::StopPlacing() {
+  if (!placing_) return;
+  placing_ = false;
+  store_->texts_.Append(placed_pieces_);
+  placed_pieces_.clear();
+}
+
 // Character data outside the top element is no node of the document.
-void SourceStoreBuilder::AddCharacters(std::string_view piece) {
+void SourceStoreBuilder::AddCharacters(std::string_view piece, std::optional<PiecePlace> place) {
   if (open_.size() == 1) return;
   if (pending_blank_) pending_blank_ = IsBlank(piece);
+  if (place && store_->source_ != nullptr && ContinuesPlacedText(*place, piece)) {
+    if (!placing_) placed_start_ = place->offset;
+    placing_ = true;
+    placed_end_ = place->offset + piece.size();
+    placed_pieces_.append(piece);
+    return;
+  }
+  StopPlacing();
   store_->texts_.Append(piece);
+}
+
+void SourceStoreBuilder::AddTextInSource() {
+  const std::uint32_t size = static_cast<std::uint32_t>(placed_pieces_.size());
+  SourceStore::Node& node = AddNode(NodeKind::Text);
+  node.in_source = true;
+  node.span = static_cast<std::uint32_t>(store_->spans_.size());
+  node.end_or_size = size;
+  store_->spans_.push_back({placed_start_, static_cast<std::uint32_t>(placed_end_ - placed_start_),
+                            size, TextHash(placed_pieces_)});
 }
 
 void SourceStoreBuilder::AddCData(std::string_view text) {
@@ -115,6 +174,14 @@ void SourceStoreBuilder::EndText() {
   TextArena& texts = store_->texts_;
   const bool blank = pending_blank_;
   pending_blank_ = true;
+  if (placing_ && !blank && placed_pieces_.size() >= kLeastInSource) {
+    placing_ = false;
+    AddTextInSource();
+    placed_pieces_.clear();
+    if (placed_pieces_.capacity() > kMostHeldAgain) placed_pieces_ = std::string();
+    return;
+  }
+  StopPlacing();
   if (texts.Pending().empty()) return;
   if (blank) {
     texts.Discard();

@@ -100,4 +100,8 @@ void UseWindows1251Table() {
   (void)registered;
 }
 
+bool ReadsWindows1251Table(const xmlCharEncodingHandler* handler) {
+  return handler != nullptr && handler->input == Windows1251ToUtf8;
+}
+
 }  // namespace tomil::xml_internal

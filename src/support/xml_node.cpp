@@ -52,6 +52,22 @@ std::string_view XmlNode::ViewText() const {
   throw XmlError("the element <" + std::string(BaseName()) + "> does not hold a single text");
 }
 
+StoreText XmlNode::SharedText() const {
+  Check();
+  if (!IsAttribute() && !IsAdded()) {
+    if (Kind() != NodeKind::Element) return StoreText(source_->store, node_);
+    const XmlNodeList children = ChildList();
+    if (children.Size() == 1) {
+      const XmlNode child = children.At(0);
+      const NodeKind kind = child.Kind();
+      if ((kind == NodeKind::Text || kind == NodeKind::CData) && !child.IsAdded()) {
+        return StoreText(source_->store, child.node_);
+      }
+    }
+  }
+  return StoreText(source_->store, ViewText());
+}
+
 XmlValue XmlNode::ReadAttribute(std::string_view name) const {
   Check();
   if (IsAttribute() || IsAdded()) return {};

@@ -45,8 +45,9 @@ class XmlNode {
   std::string ReadText() const { return std::string(ViewText()); }
   // As ReadText, without a copy: the view lives as long as the store.
   std::string_view ViewText() const;
-  // As ViewText, with a share of the store: a text that may go to another thread.
-  StoreText SharedText() const { return StoreText(source_->store, ViewText()); }
+  // As ViewText, with a share of the store: a text that may go to another thread, which reads a
+  // text that stays in the source from there itself.
+  StoreText SharedText() const;
 
   // The attribute's value as text, or null when the element has no attribute of that name.
   XmlValue ReadAttribute(std::string_view name) const;

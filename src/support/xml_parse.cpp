@@ -14,12 +14,14 @@
 #include <unordered_map>
 
 #include "support/errors.h"
-#include "support/platform.h"
+#include "support/source_file.h"
+#include "support/source_reader.h"
 #include "support/source_store_builder.h"
 #include "support/utf8_path.h"
 #include "support/xml_document.h"
 #include "support/xml_encoding.h"
 #include "support/xml_internal.h"
+#include "support/xml_piece_places.h"
 
 namespace tomil::xml_internal {
 namespace {
@@ -33,7 +35,8 @@ struct ParseState {
   NameNumbers* names = nullptr;
   std::string value_buffer;
   std::string failure;  // what stopped the store's building
-  int fd = -1;
+  SourceReader* reader = nullptr;
+  PiecePlaces places;
   const ReadProgress* progress = nullptr;
   std::uint64_t read = 0;
   std::uint64_t size = 0;  // 0 when it cannot be told
@@ -71,20 +74,16 @@ std::uint64_t SizeOf(const std::string& path) {
 
 int ReadSource(void* context, char* buffer, int size) {
   auto* state = static_cast<ParseState*>(context);
-  for (;;) {
-    const long got = platform::Read(state->fd, buffer, static_cast<std::size_t>(size));
-    if (got >= 0) {
-      TellProgress(*state, static_cast<std::uint64_t>(got));
-      return static_cast<int>(got);
-    }
-    if (errno != EINTR) {
-      state->read_error = errno;
-      return -1;
-    }
+  const long got = state->reader->Read(buffer, static_cast<std::size_t>(size));
+  if (got < 0) {
+    state->read_error = errno;
+    return -1;
   }
+  TellProgress(*state, static_cast<std::uint64_t>(got));
+  return static_cast<int>(got);
 }
 
-int CloseSource(void*) { return 0; }  // the descriptor belongs to ParseFile
+int CloseSource(void*) { return 0; }  // the file belongs to the store
 
 // A DOCTYPE could declare entities or name outside files; the parse stops at its name.
 void RefuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -199,8 +198,15 @@ std::string_view Span(const xmlChar* text, int length) {
 }
 
 void Characters(void* context, const xmlChar* text, int length) {
-  Guarded(context,
-          [&](SourceStoreBuilder& store, ParseState&) { store.AddCharacters(Span(text, length)); });
+  Guarded(context, [&](SourceStoreBuilder& store, ParseState& parse) {
+    const std::string_view piece = Span(text, length);
+    if (!store.WantsPlaces()) {
+      store.AddCharacters(piece);
+      return;
+    }
+    const auto& parser = *static_cast<const xmlParserCtxt*>(context);
+    store.AddCharacters(piece, parse.places.Of(parser, piece, *parse.reader));
+  });
 }
 
 void CDataBlock(void* context, const xmlChar* text, int length) {
@@ -310,14 +316,14 @@ void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const Pa
 std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const ReadProgress& progress,
                                              const ElementEnded& element_ended) {
   ParseState state;
-  state.fd = platform::OpenForReading(path);
-  if (state.fd < 0) Refuse(path, std::strerror(errno));
+  const std::shared_ptr<const SourceFile> source = SourceFile::Open(path);
+  SourceReader reader(*source);
+  state.reader = &reader;
   if (progress) {
     state.progress = &progress;
     state.size = SizeOf(path);
   }
-  std::unique_ptr<int, void (*)(int*)> close_fd(&state.fd, [](int* fd) { platform::Close(*fd); });
-  SourceStoreBuilder store(element_ended);
+  SourceStoreBuilder store(element_ended, source);
   NameNumbers names(store);
   state.store = &store;
   state.names = &names;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/conversion_fixture.h"
@@ -55,11 +56,26 @@ class WritesRecordingFileSystem : public RecordingFileSystem {
   }
 };
 
+// Base64 text long enough to stay in the source until it is decoded: read from there while the
+// rest of the source is still being parsed.
+std::string LongPicture(std::string_view line_end) {
+  std::string text;
+  for (int line = 0; line < 100; ++line) text += std::string(76, 'A') + std::string(line_end);
+  return text;
+}
+
 // Sources whose pictures the pass treats in every way it can: written once, written again after
 // another picture of the same name or a person document at the same path, named without a file
-// element, copied into a relative's block, left out with the unplaced person, and texts that are
-// no picture (b64="T" not last, two text nodes).
+// element, copied into a relative's block, left out with the unplaced person, texts that are
+// no picture (b64="T" not last, two text nodes), and long ones.
 const std::map<std::string, std::string> kSources = {
+    {"LongPicturesReadFromTheSource", R"(<p id="1"><photo b64="T">)" + LongPicture("\r\n") +
+                                          R"(</photo><file>a.jpg</file></p>
+        <p id="2"><preview>)" + LongPicture("\n") +
+                                          R"(</preview><file>b.jpg</file></p>
+        <p id="3"><photo b64="T">)" + LongPicture("") +
+                                          R"(<!--x--></photo></p>
+        <p id="4"><father f="1"/><mother m="2"/></p>)"},
     {"SameNameTwice",
      R"(<p id="1"><photo b64="T">QUJD</photo><file>a.jpg</file></p>
         <p id="2"><preview>REVG</preview><file>a.jpg</file></p>

@@ -1,6 +1,7 @@
 // An export made on Windows ends its lines with CR LF. Converted, it gives exactly the files that
 // the same export with LF line ends gives: blanks before a line end are kept either way, texts of
-// white space alone are dropped either way, and Base64 text decodes to the same pictures.
+// white space alone are dropped either way, and Base64 text decodes to the same pictures (long
+// enough to be read again from the source, with its CR LF line ends, when they are decoded).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ std::map<std::string, std::string> ConvertGenerated(const fs::path& root, const 
   fs::create_directories(root / "temp");
   const std::string command = "python3 '" TOMIL_SOURCE_DIR
                               "/tools/generate_tree.py' --quiet --persons 300 --seed 31 "
-                              "--picture-share 0.3 --picture-bytes 2000 " +
+                              "--picture-share 0.3 --picture-bytes 6000 " +
                               std::string(line_ends) + " --output '" +
                               (root / "tree.xml").string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -382,6 +384,110 @@ TEST_F(XmlDocumentTest, TheStoreOutlivesItsDocument) {
   EXPECT_FALSE(document.IsOpen());
   EXPECT_EQ(text, "text");  // still held by the store
   EXPECT_THROW(document.TopNodes(), XmlError);
+}
+
+// ---- Long picture texts stay in the source ----
+
+// Base64 text of about 6,000 characters in lines of 76, each ended by line_end.
+std::string LongBase64(std::string_view line_end) {
+  std::string text;
+  for (int line = 0; line < 80; ++line) {
+    for (int k = 0; k < 19; ++k) text += "QUJD";
+    text += line_end;
+  }
+  return text;
+}
+
+bool AnyTextInSource(const SourceStore& store) {
+  for (SourceStore::Index node = 0; node < store.NodeCount(); ++node) {
+    if (store.InSource(node)) return true;
+  }
+  return false;
+}
+
+struct PictureTextCase {
+  const char* label;
+  std::string source;
+  std::string text;  // the picture's text as the parser delivers it
+  bool in_source;
+};
+
+class PictureTextTest : public XmlDocumentTest,
+                        public ::testing::WithParamInterface<PictureTextCase> {};
+
+// Whether a text stays in the source or not, every way of reading it gives the parsed text.
+TEST_P(PictureTextTest, ReadsTheParsedTextWhereverItStays) {
+  XmlDocument document = Parse(GetParam().source);
+  EXPECT_EQ(AnyTextInSource(*document.Store()), GetParam().in_source);
+  const XmlNode photo = Root(document).ChildList().Named("photo");
+  std::string buffer;
+  EXPECT_EQ(photo.SharedText().Read(buffer), GetParam().text);
+  EXPECT_EQ(photo.ChildList().At(0).ReadText(), GetParam().text);
+  EXPECT_EQ(photo.ReadText(), GetParam().text);
+}
+
+const std::string kCyrillicName = "<name>\xC8\xE2\xE0\xED</name>";  // windows-1251
+const std::string kLf = LongBase64("\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PictureTextTest,
+    ::testing::Values(
+        PictureTextCase{"Windows1251AfterCyrillic",
+                        std::string(kDeclaration) + "<r>" + kCyrillicName + "<photo b64=\"T\">" +
+                            kLf + "</photo></r>",
+                        kLf, true},
+        PictureTextCase{"CrLfLineEnds",
+                        std::string(kDeclaration) + "<r>" + kCyrillicName +
+                            "<photo b64=\"T\">\r\n" + LongBase64("\r\n") + "</photo></r>",
+                        "\n" + kLf, true},
+        PictureTextCase{
+            "Utf8WithByteOrderMark",
+            "\xEF\xBB\xBF<r><name>\xD0\x98\xD0\xB2</name><photo b64=\"T\">" + kLf + "</photo></r>",
+            kLf, true},
+        PictureTextCase{"ReferenceInside",
+                        std::string(kDeclaration) + "<r><photo b64=\"T\">" + kLf + "&#65;" + kLf +
+                            "</photo></r>",
+                        kLf + "A" + kLf, false},
+        PictureTextCase{"LoneCarriageReturn",
+                        "<r><photo b64=\"T\">" + kLf + "\r" + kLf + "</photo></r>",
+                        kLf + "\n" + kLf, false},
+        PictureTextCase{"Short", "<r><photo b64=\"T\">QUJD\r\nREVG</photo></r>", "QUJD\nREVG",
+                        false},
+        PictureTextCase{"NotMarkedAsPicture",
+                        "<r><photo b64=\"T\" kind=\"scan\">" + kLf + "</photo></r>", kLf, false},
+        PictureTextCase{"OtherEncoding",
+                        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><photo b64=\"T\">" +
+                            kLf + "</photo></r>",
+                        kLf, false}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// The text of a preview, an element that needs no attribute to be a picture.
+TEST_F(XmlDocumentTest, PreviewTextStaysInTheSource) {
+  XmlDocument document = Parse("<r><preview>" + kLf + "</preview></r>");
+  EXPECT_TRUE(AnyTextInSource(*document.Store()));
+  EXPECT_EQ(Root(document).ChildList().Named("preview").ReadText(), kLf);
+}
+
+// A text that stays in the source is read again from there: once the file no longer holds it,
+// reading it fails naming the file, and nothing else is taken for it.
+TEST_F(XmlDocumentTest, TextInAChangedSourceFailsToBeRead) {
+  const std::string source = "<r><photo b64=\"T\">" + kLf + "</photo></r>";
+  for (const bool truncated : {false, true}) {
+    SCOPED_TRACE(truncated ? "truncated" : "overwritten");
+    XmlDocument document = Parse(source);
+    const StoreText text = Root(document).ChildList().Named("photo").SharedText();
+    if (truncated) {
+      std::filesystem::resize_file(SourcePath(), source.size() / 2);
+    } else {
+      std::fstream file(SourcePath(), std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(static_cast<std::streamoff>(source.find("QUJD")));
+      file.write("QUJE", 4);
+    }
+    std::string buffer;
+    EXPECT_THAT([&] { text.Read(buffer); },
+                ThrowsMessage<FileError>(AllOf(HasSubstr(SourcePath()), HasSubstr("changed"))));
+    EXPECT_THROW(Root(document).ChildList().Named("photo").ReadText(), FileError);
+  }
 }
 
 }  // namespace
