@@ -125,8 +125,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const tomil::Error& error) {
     // Every failure must say which file it is about; anything but our own errors escapes and
     // ends the run as a crash.
-    if (std::string_view(error.what()).find(root.string()) == std::string_view::npos) {
+    const std::string_view what = error.what();
+    if (what.find(root.string()) == std::string_view::npos) {
       Violation(std::string("an error names no file: ") + error.what());
+    }
+    // Nothing changes the source during a run: a text read again from it must be the one parsed.
+    if (what.find("changed while it was converted") != std::string_view::npos) {
+      Violation(std::string("a text read again from the source differs: ") + error.what());
     }
   }
   CheckOutputAndClean(root / "temp");

@@ -21,15 +21,23 @@ std::uint64_t Mix(std::uint64_t lane, std::uint64_t word) {
   return lane ^ (lane >> 29);
 }
 
-// Every CR that a LF follows is dropped, as the parser drops it; what is left is moved to the
-// front.
+// Every CR that a LF follows is dropped, as the parser drops it; what is left is moved to the front
+// a line at a time.
 std::size_t DropCrBeforeLf(char* text, std::size_t size) {
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < size; ++k) {
-    if (text[k] == '\r' && k + 1 < size && text[k + 1] == '\n') continue;
-    text[kept++] = text[k];
+  char* kept = text;
+  const char* from = text;
+  const char* const end = text + size;
+  while (from < end) {
+    const auto* cr =
+        static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(end - from)));
+    const char* stop = cr == nullptr ? end : cr;
+    if (kept != from) std::memmove(kept, from, static_cast<std::size_t>(stop - from));
+    kept += stop - from;
+    if (cr == nullptr) break;
+    if (cr + 1 == end || cr[1] != '\n') *kept++ = '\r';
+    from = cr + 1;
   }
-  return kept;
+  return static_cast<std::size_t>(kept - text);
 }
 
 }  // namespace

@@ -30,24 +30,36 @@ long SourceReader::Read(char* buffer, std::size_t size) {
   return static_cast<long>(count);
 }
 
-bool SourceReader::Holds(std::uint64_t offset, std::string_view piece) const {
-  const Block& older = blocks_[current_ ^ 1];
-  const Block& newer = blocks_[current_];
-  const std::uint64_t end = offset + piece.size();
-  for (const Block* block : {&older, &newer}) {
-    if (offset >= block->offset && end <= block->End()) {
-      return std::memcmp(block->bytes.get() + (offset - block->offset), piece.data(),
-                         piece.size()) == 0;
+const char* SourceReader::KeptAt(std::uint64_t offset, std::size_t& count) const {
+  for (const Block& block : blocks_) {
+    if (offset >= block.offset && offset < block.End()) {
+      count = static_cast<std::size_t>(block.End() - offset);
+      return block.bytes.get() + (offset - block.offset);
     }
   }
-  // A piece across the two blocks: its head ends the older, its tail starts the newer.
-  if (older.End() != newer.offset || offset < older.offset || offset >= older.End() ||
-      end > newer.End()) {
-    return false;
+  return nullptr;
+}
+
+std::optional<std::uint64_t> SourceReader::MatchFrom(std::uint64_t offset,
+                                                     std::string_view piece) const {
+  while (!piece.empty()) {
+    std::size_t count = 0;
+    const char* kept = KeptAt(offset, count);
+    if (kept == nullptr) return std::nullopt;
+    count = std::min(count, piece.size());
+    const auto* cr = static_cast<const char*>(std::memchr(kept, '\r', count));
+    const std::size_t same = cr == nullptr ? count : static_cast<std::size_t>(cr - kept);
+    if (std::memcmp(kept, piece.data(), same) != 0) return std::nullopt;
+    offset += same;
+    piece.remove_prefix(same);
+    if (cr == nullptr) continue;
+    // A CR: the parser drops it before a LF, which the piece then holds; a lone one it reads as LF.
+    std::size_t after = 0;
+    const char* next = KeptAt(offset + 1, after);
+    if (next == nullptr || *next != '\n' || piece.front() != '\n') return std::nullopt;
+    ++offset;
   }
-  const std::size_t head = static_cast<std::size_t>(older.End() - offset);
-  return std::memcmp(older.bytes.get() + (offset - older.offset), piece.data(), head) == 0 &&
-         std::memcmp(newer.bytes.get(), piece.data() + head, piece.size() - head) == 0;
+  return offset;
 }
 
 }  // namespace tomil

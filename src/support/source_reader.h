@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "support/source_file.h"
@@ -19,9 +20,9 @@ class SourceReader {
   // Copies up to size of the next bytes into buffer: how many (0 at the end), or -1 with errno set.
   long Read(char* buffer, std::size_t size);
 
-  // Whether the bytes from offset on are those of piece; false also when they are no longer, or
-  // not yet, kept.
-  bool Holds(std::uint64_t offset, std::string_view piece) const;
+  // Where the bytes from offset on that hold piece end, a CR before a LF dropped as the parser
+  // drops it: nothing when they differ, or are no longer (or not yet) kept.
+  std::optional<std::uint64_t> MatchFrom(std::uint64_t offset, std::string_view piece) const;
 
  private:
   static constexpr std::size_t kBlockSize = 256 << 10;
@@ -31,6 +32,8 @@ class SourceReader {
     std::size_t size = 0;
     std::uint64_t End() const { return offset + size; }
   };
+  // The kept bytes from offset on, as far as they run in one block: null when none are kept.
+  const char* KeptAt(std::uint64_t offset, std::size_t& count) const;
   // Reads the next block into the older one's place: how many bytes (0 at the end), or -1.
   long Refill();
 

@@ -116,13 +116,14 @@ bool SourceStoreBuilder::WantsPlaces() const {
          MarksPicture(open_.back());
 }
 
-// The parser drops the CR of a CR LF inside a text: the piece after it starts with the LF, one
-// byte further on than the piece before ended.
-bool SourceStoreBuilder::ContinuesPlacedText(const PiecePlace& place,
-                                             std::string_view piece) const {
-  if (!placing_) return store_->texts_.Pending().empty() && MarksPicture(open_.back());
-  if (place.offset == placed_end_) return true;
-  return place.offset == placed_end_ + 1 && place.after_cr && piece.front() == '\n';
+std::optional<std::uint64_t> SourceStoreBuilder::PlacedEnd() const {
+  if (!placing_) return std::nullopt;
+  return placed_end_;
+}
+
+bool SourceStoreBuilder::ContinuesPlacedText(const PiecePlace& place) const {
+  if (placing_) return place.start == placed_end_;
+  return store_->texts_.Pending().empty() && MarksPicture(open_.back());
 }
 
 void SourceStoreBuilder::StopPlacing() {
@@ -136,10 +137,10 @@ void SourceStoreBuilder::StopPlacing() {
 void SourceStoreBuilder::AddCharacters(std::string_view piece, std::optional<PiecePlace> place) {
   if (open_.size() == 1) return;
   if (pending_blank_) pending_blank_ = IsBlank(piece);
-  if (place && store_->source_ != nullptr && ContinuesPlacedText(*place, piece)) {
-    if (!placing_) placed_start_ = place->offset;
+  if (place && store_->source_ != nullptr && ContinuesPlacedText(*place)) {
+    if (!placing_) placed_start_ = place->start;
     placing_ = true;
-    placed_end_ = place->offset + piece.size();
+    placed_end_ = place->end;
     placed_pieces_.append(piece);
     return;
   }

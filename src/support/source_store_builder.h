@@ -12,11 +12,11 @@
 
 namespace tomil {
 
-// Where a piece of character data stands in the source file: its first byte's offset, and whether
-// the byte before it is a CR (which the parser drops from a CR LF).
+// Where a piece of character data stands in the source file: the bytes from start to end, which
+// are the piece once a CR before a LF is dropped, as the parser drops it.
 struct PiecePlace {
-  std::uint64_t offset = 0;
-  bool after_cr = false;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
 };
 
 // Builds a SourceStore from what a parser reports, in document order. A run of character data
@@ -45,6 +45,9 @@ class SourceStoreBuilder {
   // Whether the parse should tell where the next piece of character data stands: only then may
   // the text it belongs to stay in the source.
   bool WantsPlaces() const;
+  // Where the text being placed ends in the source so far, which is where its next piece must
+  // start: nothing before a text's first piece.
+  std::optional<std::uint64_t> PlacedEnd() const;
   // A piece of character data, with where it stands in the source when that is known and the
   // bytes there were checked to be the piece's.
   void AddCharacters(std::string_view piece, std::optional<PiecePlace> place = std::nullopt);
@@ -64,7 +67,7 @@ class SourceStoreBuilder {
   SourceStore::Node& AddTextNode(NodeKind kind, std::string_view text);
   void EndText();
   bool MarksPicture(Index element) const;
-  bool ContinuesPlacedText(const PiecePlace& place, std::string_view piece) const;
+  bool ContinuesPlacedText(const PiecePlace& place) const;
   // The text being placed goes to the arena after all, with the pieces that follow.
   void StopPlacing();
   void AddTextInSource();

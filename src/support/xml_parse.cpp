@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -21,7 +22,7 @@
 #include "support/xml_document.h"
 #include "support/xml_encoding.h"
 #include "support/xml_internal.h"
-#include "support/xml_piece_places.h"
+#include "support/xml_source_offset.h"
 
 namespace tomil::xml_internal {
 namespace {
@@ -36,7 +37,6 @@ struct ParseState {
   std::string value_buffer;
   std::string failure;  // what stopped the store's building
   SourceReader* reader = nullptr;
-  PiecePlaces places;
   const ReadProgress* progress = nullptr;
   std::uint64_t read = 0;
   std::uint64_t size = 0;  // 0 when it cannot be told
@@ -197,6 +197,19 @@ std::string_view Span(const xmlChar* text, int length) {
   return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)};
 }
 
+// A piece of a text that may stay in the source: where it starts is where the text so far ends,
+// or for a text's first piece where the parser's buffer tells; either way the bytes there must be
+// the piece's.
+std::optional<PiecePlace> PlaceOf(const xmlParserCtxt& parser, const SourceStoreBuilder& store,
+                                  const SourceReader& reader, std::string_view piece) {
+  std::optional<std::uint64_t> start = store.PlacedEnd();
+  if (!start) start = SourceOffsetOf(parser, piece.data());
+  if (!start) return std::nullopt;
+  const std::optional<std::uint64_t> end = reader.MatchFrom(*start, piece);
+  if (!end) return std::nullopt;
+  return PiecePlace{*start, *end};
+}
+
 void Characters(void* context, const xmlChar* text, int length) {
   Guarded(context, [&](SourceStoreBuilder& store, ParseState& parse) {
     const std::string_view piece = Span(text, length);
@@ -205,7 +218,7 @@ void Characters(void* context, const xmlChar* text, int length) {
       return;
     }
     const auto& parser = *static_cast<const xmlParserCtxt*>(context);
-    store.AddCharacters(piece, parse.places.Of(parser, piece, *parse.reader));
+    store.AddCharacters(piece, PlaceOf(parser, store, *parse.reader, piece));
   });
 }
 

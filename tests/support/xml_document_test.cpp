@@ -468,6 +468,27 @@ TEST_F(XmlDocumentTest, PreviewTextStaysInTheSource) {
   EXPECT_EQ(Root(document).ChildList().Named("preview").ReadText(), kLf);
 }
 
+// The source is read in blocks of 256 KB: a CR LF whose CR ends one block and whose LF starts the
+// next is a line end like any other.
+TEST_F(XmlDocumentTest, LineEndAcrossTwoReadingBlocksStaysInTheSource) {
+  constexpr std::size_t kBlock = 256 << 10;
+  std::string text;
+  std::string parsed;
+  while (text.size() < kBlock + 4096) {
+    text += std::string(76, 'A') + "\r\n";
+    parsed += std::string(76, 'A') + "\n";
+  }
+  std::string source;
+  for (std::size_t pad = 0; pad < 78 && (source.size() < kBlock || source[kBlock - 1] != '\r');
+       ++pad) {
+    source = "<!--" + std::string(pad, 'x') + "--><r><photo b64=\"T\">" + text + "</photo></r>";
+  }
+  ASSERT_EQ(source.substr(kBlock - 1, 2), "\r\n");
+  XmlDocument document = Parse(source);
+  EXPECT_TRUE(AnyTextInSource(*document.Store()));
+  EXPECT_EQ(Root(document).ChildList().Named("photo").ReadText(), parsed);
+}
+
 // A text that stays in the source is read again from there: once the file no longer holds it,
 // reading it fails naming the file, and nothing else is taken for it.
 TEST_F(XmlDocumentTest, TextInAChangedSourceFailsToBeRead) {
