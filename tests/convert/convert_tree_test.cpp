@@ -5,8 +5,11 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/conversion_error.h"
@@ -355,6 +358,48 @@ TEST_F(ConvertTreeTest, PersonDocumentThatCannotBePutInPlaceKeepsTheEarlierFile)
   // No temporary file is left behind.
   EXPECT_THAT(OutputNames(), ElementsAre("a.xml", "b.xml"));
   EXPECT_THAT(listener_.events, ElementsAre("busy on", "person 0/2", "person 1/2", "busy off"));
+}
+
+// A long picture text is read again from the source when it is decoded: a source whose picture
+// changed after it was parsed ends the pass at that picture's person, naming the source, with the
+// persons before it complete and no picture made of other bytes.
+TEST_F(ConvertTreeTest, PictureChangedInTheSourceDuringThePassEndsItAtThatPerson) {
+  class ChangingListener : public RecordingListener {
+   public:
+    explicit ChangingListener(std::string path) : path_(std::move(path)) {}
+    void PersonStarted(std::size_t position, std::size_t count) override {
+      RecordingListener::PersonStarted(position, count);
+      if (position != 0) return;
+      std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      file.seekp(static_cast<std::streamoff>(bytes.rfind("QUJD")));
+      file.write("QUJE", 4);
+    }
+
+   private:
+    std::string path_;
+  };
+  std::string picture;
+  for (int line = 0; line < 100; ++line) picture += "QUJDREVG" + std::string(68, 'A') + "\n";
+  // A file of the user's: the pictures are decoded by the pass, not while the source is read.
+  scratch_.Write("temp/notes.txt", "the user's");
+  WriteSource(Source(R"(<p id="a"><photo b64="T">)" + picture + R"(</photo><file>a.jpg</file></p>
+                        <p id="b"><photo b64="T">)" +
+                     picture + R"(</photo><file>b.jpg</file></p>)"));
+  ChangingListener listener(state_.SourcePath);
+
+  std::string message;
+  try {
+    ConvertTree(state_, listener);
+  } catch (const ConversionError& error) {
+    message = error.what();
+  }
+
+  EXPECT_THAT(message, HasSubstr("position 1 (id \"b\")"));
+  EXPECT_THAT(message, HasSubstr(state_.SourcePath));
+  EXPECT_THAT(message, HasSubstr("changed while it was converted"));
+  EXPECT_THAT(OutputNames(), ElementsAre("a.xml", "notes.txt", "p_a.jpg"));
+  EXPECT_EQ(OutputBytes("p_a.jpg").substr(0, 6), "ABCDEF");
 }
 
 TEST_F(ConvertTreeTest, SummaryThatCannotBeWrittenLeavesEveryPersonDocument) {
