@@ -53,7 +53,8 @@ std::optional<std::uint64_t> SourceReader::MatchFrom(std::uint64_t offset,
     offset += same;
     piece.remove_prefix(same);
     if (cr == nullptr) continue;
-    // A CR: the parser drops it before a LF, which the piece then holds; a lone one it reads as LF.
+    // A CR: the parser drops it before a LF, which the piece then starts with. A lone CR, which
+    // the parser reads as a LF, is no byte of the piece: such a text cannot be placed.
     std::size_t after = 0;
     const char* next = KeptAt(offset + 1, after);
     if (next == nullptr || *next != '\n' || piece.front() != '\n') return std::nullopt;

@@ -49,8 +49,8 @@ class SourceStore {
   // The name as written, with its prefix.
   std::string_view FullName(Index node) const { return names_[nodes_[node].name].full; }
   // Text, CDATA, comment, processing instruction: the content. A text that stays in the source is
-  // read again the first time and kept from then on; those are read with ReadText instead where
-  // the text is used once. Fails with FileError when the source no longer holds the text.
+  // read again the first time and kept from then on; where it is used once (decoded), StoreText
+  // reads it without keeping it. Fails with FileError when the source no longer holds the text.
   std::string_view Text(Index node) const;
   // Whether the node's text stays in the source file instead of the store; then SpanOf tells
   // where, and Source reads it again.
