@@ -18,11 +18,7 @@ namespace {
 bool IsPicture(const SourceStore& store, SourceStore::Index element) {
   if (store.ChildCount(element) != 1) return false;
   const NodeKind child = store.Kind(store.FirstChild(element));
-  if (child != NodeKind::Text && child != NodeKind::CData) return false;
-  if (store.BaseName(element) == "preview") return true;
-  const std::uint32_t attributes = store.AttributeCount(element);
-  return attributes > 0 && store.AttributeBaseName(element, attributes - 1) == "b64" &&
-         store.AttributeValue(element, attributes - 1) == "T";
+  return (child == NodeKind::Text || child == NodeKind::CData) && store.MarksPicture(element);
 }
 
 // The whole of a file from its start; false when it cannot be read.

@@ -50,6 +50,13 @@ std::uint32_t SourceStore::AttributeCount(Index element) const {
   return record.kind == NodeKind::Element ? record.attribute_count : 0;
 }
 
+bool SourceStore::MarksPicture(Index element) const {
+  if (BaseName(element) == "preview") return true;
+  const std::uint32_t attributes = AttributeCount(element);
+  return attributes > 0 && AttributeBaseName(element, attributes - 1) == "b64" &&
+         AttributeValue(element, attributes - 1) == "T";
+}
+
 std::string_view SourceStore::AttributeBaseName(Index element, std::uint32_t position) const {
   return names_[AttributeAt(element, position).name].base;
 }

@@ -64,6 +64,10 @@ class SourceStore {
   Index FirstChild(Index node) const { return node + 1; }
   Index NextSibling(Index node) const;
 
+  // Whether an element marks itself as a picture: b64="T" as its last attribute, or the name
+  // "preview". The conversion decodes such an element's text when it is its one child.
+  bool MarksPicture(Index element) const;
+
   std::uint32_t AttributeCount(Index element) const;
   std::string_view AttributeBaseName(Index element, std::uint32_t position) const;
   std::string_view AttributeFullName(Index element, std::uint32_t position) const;

@@ -99,31 +99,18 @@ void SourceStoreBuilder::EndElement() {
   if (element_ended_) element_ended_(shared_store_, element);
 }
 
-// Mirrors the copy's rule for a picture only for speed: a text stays in the source or in the store
-// with the same result, so a text of an element that turns out not to be a picture (more children
-// than the one text) is merely read again when it is copied.
-bool SourceStoreBuilder::MarksPicture(Index element) const {
-  const SourceStore& store = *store_;
-  if (store.BaseName(element) == "preview") return true;
-  const std::uint32_t attributes = store.AttributeCount(element);
-  return attributes > 0 && store.AttributeBaseName(element, attributes - 1) == "b64" &&
-         store.AttributeValue(element, attributes - 1) == "T";
-}
-
+// The picture rule serves only speed here: a text stays in the source or in the store with the
+// same result, so a text of an element that turns out not to be a picture (more children than the
+// one text) is merely read again when it is copied.
 bool SourceStoreBuilder::WantsPlaces() const {
   if (placing_) return true;
   return store_->source_ != nullptr && open_.size() > 1 && store_->texts_.Pending().empty() &&
-         MarksPicture(open_.back());
+         store_->MarksPicture(open_.back());
 }
 
 std::optional<std::uint64_t> SourceStoreBuilder::PlacedEnd() const {
   if (!placing_) return std::nullopt;
   return placed_end_;
-}
-
-bool SourceStoreBuilder::ContinuesPlacedText(const PiecePlace& place) const {
-  if (placing_) return place.start == placed_end_;
-  return store_->texts_.Pending().empty() && MarksPicture(open_.back());
 }
 
 void SourceStoreBuilder::StopPlacing() {
@@ -137,7 +124,7 @@ void SourceStoreBuilder::StopPlacing() {
 void SourceStoreBuilder::AddCharacters(std::string_view piece, std::optional<PiecePlace> place) {
   if (open_.size() == 1) return;
   if (pending_blank_) pending_blank_ = IsBlank(piece);
-  if (place && store_->source_ != nullptr && ContinuesPlacedText(*place)) {
+  if (place && (!placing_ || place->start == placed_end_)) {
     if (!placing_) placed_start_ = place->start;
     placing_ = true;
     placed_end_ = place->end;

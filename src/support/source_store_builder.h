@@ -49,7 +49,8 @@ class SourceStoreBuilder {
   // start: nothing before a text's first piece.
   std::optional<std::uint64_t> PlacedEnd() const;
   // A piece of character data, with where it stands in the source when that is known and the
-  // bytes there were checked to be the piece's.
+  // bytes there were checked to be the piece's; told only where WantsPlaces asked for it. A piece
+  // that does not continue the text being placed puts that text into the store.
   void AddCharacters(std::string_view piece, std::optional<PiecePlace> place = std::nullopt);
   void AddCData(std::string_view text);
   void AddComment(std::string_view text);
@@ -66,8 +67,6 @@ class SourceStoreBuilder {
   SourceStore::Node& AddNode(NodeKind kind);
   SourceStore::Node& AddTextNode(NodeKind kind, std::string_view text);
   void EndText();
-  bool MarksPicture(Index element) const;
-  bool ContinuesPlacedText(const PiecePlace& place) const;
   // The text being placed goes to the arena after all, with the pieces that follow.
   void StopPlacing();
   void AddTextInSource();
