@@ -17,7 +17,12 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 bool IsTerminal(std::FILE* stream);
 
 // Writes UTF-8 text so that a terminal shows its characters: on a Windows console as UTF-16,
-// elsewhere as it is.
-void WriteText(std::FILE* stream, std::string_view utf8);
+// elsewhere as it is. False, with errno set, when not all of it could be written (a closed or
+// full output, a reader gone away).
+bool WriteText(std::FILE* stream, std::string_view utf8);
+
+// Makes a write to a pipe whose reader has gone fail with EPIPE instead of ending the process
+// (POSIX; nothing to do on Windows).
+void IgnoreBrokenPipes();
 
 }  // namespace tomil

@@ -20,7 +20,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 // A console shows UTF-16 whatever its code page; a file or a pipe gets the UTF-8 bytes.
-void WriteText(std::FILE* stream, std::string_view utf8) {
+bool WriteText(std::FILE* stream, std::string_view utf8) {
   std::fflush(stream);
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;
@@ -28,11 +28,13 @@ void WriteText(std::FILE* stream, std::string_view utf8) {
     const std::wstring wide = Widen(utf8);
     DWORD written = 0;
     if (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) {
-      return;
+      return true;
     }
   }
-  std::fwrite(utf8.data(), 1, utf8.size(), stream);
-  std::fflush(stream);
+  const bool all = std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+  return std::fflush(stream) == 0 && all;
 }
+
+void IgnoreBrokenPipes() {}
 
 }  // namespace tomil

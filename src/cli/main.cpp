@@ -1,14 +1,16 @@
 // tomilconv-cli: the converter for scripts. Converts one export and exits 0, or prints one error
-// message and exits 1; a usage error exits 2, an interruption 128 plus the signal's number.
+// message and exits 1; a usage error exits 2, a conversion whose pruning fell short 3, an
+// interruption 128 plus the signal's number.
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstring>
 #include <exception>
-#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli_paths.h"
@@ -21,12 +23,12 @@
 #include "support/errors.h"
 #include "support/output_folder_lock.h"
 #include "support/platform.h"
-#include "support/utf8_path.h"
 
 namespace {
 
 constexpr int kConversionFailed = 1;
 constexpr int kUsageError = 2;
+constexpr int kPruneIncomplete = 3;
 constexpr int kInterruptedBase = 128;
 
 constexpr const char* kDescription =
@@ -36,13 +38,22 @@ constexpr const char* kDescription =
 constexpr const char* kFooter =
     "The output folder is held for the whole run: a second conversion into the same folder, by\n"
     "either program, fails at once with a message saying so. Temporary files that a killed run\n"
-    "left there are removed by the next run.\n"
+    "left there are removed by the next run. Each successful run records the files it wrote in\n"
+    "the folder (.tomilconv-record-*, one record per export); --prune removes only files that\n"
+    "such a record of the same export names, that this run did not write, and that are still\n"
+    "regular files. A folder without a record prunes nothing.\n"
+    "\n"
+    "Where one output of the run replaces another (two pictures under one file name, two persons\n"
+    "with the same id, a picture named like a document), a warning names the file and both\n"
+    "persons; --strict makes the first such clash an error, before the file is written.\n"
     "\n"
     "Exit status:\n"
     "  0        the conversion is complete\n"
     "  1        the conversion failed; one message names the file and, where it applies, the\n"
     "           person's position and id\n"
     "  2        a usage error\n"
+    "  3        the conversion is complete, but --prune could not remove every stale file (each\n"
+    "           is named) or could not write its list\n"
     "  128 + N  interrupted by signal N (130 for Ctrl-C, 143 for SIGTERM): every file already in\n"
     "           place is whole, no temporary file is left, the earlier summary is kept";
 
@@ -53,6 +64,16 @@ struct Options {
   bool quiet = false;
   bool prune = false;
   bool dry_run = false;
+  bool strict = false;
+};
+
+// Pruning's list could not be written to standard output: the conversion is complete all the
+// same, but what was removed is told nowhere.
+class ListNotWritten : public tomil::Error {
+ public:
+  ListNotWritten()
+      : Error(std::string("cannot write the list of pruned files to standard output: ") +
+              std::strerror(errno)) {}
 };
 
 // An empty path is a mistake (an unset variable in a script), never "here" or "the root".
@@ -61,6 +82,8 @@ std::string NotEmpty(const std::string& value) {
 }
 
 void DefineOptions(CLI::App& app, Options& options) {
+  // Only the documented "--" options: "/data/tree.xml" is a path on Windows too.
+  app.allow_windows_style_options(false);
   app.add_option("SOURCE", options.source, "The exported family tree (XML)")
       ->required()
       ->check(NotEmpty);
@@ -71,60 +94,57 @@ void DefineOptions(CLI::App& app, Options& options) {
                  "\"temp\" beside SOURCE, which must exist)")
       ->check(NotEmpty);
   app.add_flag("-q,--quiet", options.quiet, "Show no progress, and list nothing pruned");
-  CLI::Option* prune =
-      app.add_flag("--prune", options.prune,
-                   "After a successful conversion, remove the person documents (*.xml) and "
-                   "pictures (p_*) in the output folder that this run did not write, and list "
-                   "them; never the source, nothing else, and nothing after a failure");
+  CLI::Option* prune = app.add_flag(
+      "--prune", options.prune,
+      "After a successful conversion, remove the files that earlier conversions of the same "
+      "export recorded in the output folder and that this run did not write (persons and "
+      "pictures the tree no longer has), and list them; never a file the record does not name, "
+      "and nothing after a failure");
   app.add_flag("--dry-run", options.dry_run, "With --prune: only list what would be removed")
       ->needs(prune);
+  app.add_flag("--strict", options.strict,
+               "Fail where one output of the run would replace another, instead of warning");
   app.set_version_flag("--version", "tomilconv-cli " TOMIL_VERSION);
   app.footer(kFooter);
+}
+
+// CLI11 reads "--output-dir=" as "take the next argument" and "--prune=x" as a value for the
+// flag: both are mistakes, told as such.
+std::string StrayValue(const CLI::App& app, const std::vector<std::string>& arguments) {
+  for (std::size_t k = 1; k < arguments.size() && arguments[k] != "--"; ++k) {
+    const std::string& argument = arguments[k];
+    const std::size_t equals = argument.find('=');
+    if (!argument.starts_with("--") || equals == std::string::npos) continue;
+    const std::string name = argument.substr(0, equals);
+    const CLI::Option* option = app.get_option_no_throw(name);
+    if (option != nullptr && option->get_expected_min() == 0) return name + " takes no value";
+    if (equals + 1 == argument.size()) return name + " must not be empty";
+  }
+  return {};
 }
 
 void PrintError(const std::string& message) {
   tomil::WriteText(stderr, "tomilconv-cli: " + message + "\n");
 }
 
-// An output folder that is the source's own folder would put the summary over the export.
-void RefuseToReplaceTheSource(const tomil::CliPaths& paths) {
-  std::error_code error;
-  if (tomil::platform::FileNameKey(paths.SummaryPath) ==
-          tomil::platform::FileNameKey(paths.SourcePath) ||
-      std::filesystem::equivalent(tomil::PathFromUtf8(paths.SummaryPath),
-                                  tomil::PathFromUtf8(paths.SourcePath), error)) {
-    throw tomil::FileError("cannot convert " + paths.SourcePath + ": the summary " +
-                           paths.SummaryPath + " would replace the source " + paths.SourcePath +
-                           "; choose another --output-dir");
-  }
-}
-
-// Removes (or with --dry-run only lists) what the run did not write; returns how many it removed.
-std::size_t Prune(const Options& options, const tomil::ConversionState& state) {
-  const std::vector<std::string> stale =
-      tomil::StaleOutputs(state.OutputDir, state.Files.Names, state.SourcePath);
-  for (const std::string& path : stale) {
-    if (!options.dry_run) {
-      std::error_code error;
-      if (!std::filesystem::remove(tomil::PathFromUtf8(path), error) && error) {
-        throw tomil::FileError("cannot remove " + path + ": " + error.message());
-      }
-    }
-    if (!options.quiet) {
-      tomil::WriteText(stdout, (options.dry_run ? "would remove " : "removed ") + path + "\n");
-    }
-  }
-  return options.dry_run ? 0 : stale.size();
+tomil::PruneOutput PruneOutputFor(const Options& options) {
+  tomil::PruneOutput output;
+  output.list = !options.quiet;
+  output.listed = [](std::string_view line) {
+    if (!tomil::WriteText(stdout, std::string(line) + "\n")) throw ListNotWritten();
+  };
+  output.complaint = [](std::string_view message) { PrintError(std::string(message)); };
+  return output;
 }
 
 int Convert(const Options& options) {
   const tomil::CliPaths paths = tomil::DeriveCliPaths(options.source, options.output_dir);
-  RefuseToReplaceTheSource(paths);
   tomil::ConversionState state;
   state.SourcePath = paths.SourcePath;
   state.SummaryPath = paths.SummaryPath;
   state.OutputDir = paths.OutputDir;
   state.SelectPlaced = options.placed;
+  state.FailOnClash = options.strict;
   state.StopRequested = &tomil::WatchForStopSignals();
   // Before the source is read, which takes seconds on a large tree: a folder that cannot take the
   // outputs, or that another run is writing into, is reported at once.
@@ -134,8 +154,16 @@ int Convert(const Options& options) {
   tomil::TerminalProgress progress(stderr, !options.quiet && tomil::IsTerminal(stderr), paths);
   if (options.prune) progress.HoldSummary();
   tomil::ConvertTree(state, progress);
-  if (options.prune) progress.Conclude(Prune(options, state));
-  return 0;
+  if (!options.prune) return 0;
+  try {
+    const tomil::PruneOutcome pruned = Prune(state, options.dry_run, PruneOutputFor(options));
+    progress.Conclude(pruned.removed);
+    return pruned.complete ? 0 : kPruneIncomplete;
+  } catch (const std::exception& failure) {
+    // The conversion is complete: what fell short is the pruning alone.
+    PrintError("error: the conversion is complete, but " + tomil::DescribeFailure(failure));
+    return kPruneIncomplete;
+  }
 }
 
 // Runs the conversion and reports its failure, if any, on one line.
@@ -151,11 +179,25 @@ int ConvertAndReport(const Options& options) {
   return kConversionFailed;
 }
 
+// --help and --version print on standard output; a text that could not be written is no success.
+int ExitWithText(const CLI::App& app, const CLI::Error& call) {
+  const int status = app.exit(call);
+  std::cout.flush();
+  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    PrintError("error: cannot write to standard output");
+    return kConversionFailed;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The store of a large source is filled faster in huge pages made present ahead.
   tomil::platform::UseHugePages(true);
+  // A reader that goes away early makes a write fail, told and cleaned up like any failure,
+  // instead of ending the process with the lock and temporary files left behind.
+  tomil::IgnoreBrokenPipes();
   CLI::App app(kDescription, "tomilconv-cli");
   Options options;
   DefineOptions(app, options);
@@ -163,11 +205,14 @@ int main(int argc, char** argv) {
   std::vector<const char*> pointers;
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
   try {
+    if (const std::string stray = StrayValue(app, arguments); !stray.empty()) {
+      throw CLI::ValidationError(stray);
+    }
     app.parse(static_cast<int>(pointers.size()), pointers.data());
   } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
+    return ExitWithText(app, help);
   } catch (const CLI::CallForVersion& version) {
-    return app.exit(version);
+    return ExitWithText(app, version);
   } catch (const CLI::ParseError& error) {
     PrintError(std::string("usage error: ") + error.what() + " (see tomilconv-cli --help)");
     return kUsageError;

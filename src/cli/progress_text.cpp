@@ -108,7 +108,8 @@ std::string SummaryLine(const RunTotals& totals) {
   return "done: " + Counted(totals.converted, "person", "persons") + " converted, " +
          GroupedCount(totals.skipped) + " skipped, " +
          Counted(totals.pictures, "picture", "pictures") + ", " + Counted(files, "file", "files") +
-         " in " + std::string(totals.folder) + tally + " in " + RunTime(totals.seconds);
+         " in " + std::string(totals.folder) + tally + " in " + RunTime(totals.seconds) +
+         (totals.clashes > 0 ? ", " + Counted(totals.clashes, "clash", "clashes") : "");
 }
 
 }  // namespace tomil

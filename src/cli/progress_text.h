@@ -50,12 +50,14 @@ struct RunTotals {
       std::nullopt;           // files written anew, once the pass has tallied them
   std::size_t unchanged = 0;  // files that held their bytes already and stayed untouched
   std::optional<std::size_t> pruned =
-      std::nullopt;  // files removed as no longer the tree's, when asked to
+      std::nullopt;         // files removed as no longer the tree's, when asked to
+  std::size_t clashes = 0;  // outputs that replaced another output of the run, each warned of
 };
 
 // "done: 4,966 persons converted, 34 skipped, 512 pictures, 5,479 files in data/temp/ in 3.2 s";
 // the files are the person documents, the pictures and the summary. Once tallied:
-// "... 5,479 files in data/temp/ (12 written anew, 5,467 unchanged, 3 pruned) in 3.2 s".
+// "... 5,479 files in data/temp/ (12 written anew, 5,467 unchanged, 3 pruned) in 3.2 s"; with
+// ", 2 clashes" after the time where outputs replaced each other.
 std::string SummaryLine(const RunTotals& totals);
 
 }  // namespace tomil

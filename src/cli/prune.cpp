@@ -1,46 +1,39 @@
 #include "cli/prune.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
-#include "support/errors.h"
+#include "convert/run_record.h"
 #include "support/platform.h"
-#include "support/utf8_path.h"
 
 namespace tomil {
-namespace {
 
-bool LooksLikeAnOutput(const std::string& name) {
-  const std::string key = platform::FileNameKey(name);
-  return key.ends_with(platform::FileNameKey(".xml")) ||
-         key.starts_with(platform::FileNameKey("p_"));
-}
-
-bool IsTheSource(const std::filesystem::path& file, const std::string& source) {
-  std::error_code error;
-  return std::filesystem::equivalent(file, PathFromUtf8(source), error);
-}
-
-}  // namespace
-
-std::vector<std::string> StaleOutputs(const std::string& output_dir,
-                                      const std::unordered_set<std::string>& written,
-                                      const std::string& source) {
-  std::vector<std::string> stale;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(PathFromUtf8(output_dir), error)) {
-    const std::string name = Utf8FromPath(entry.path().filename());
-    const std::string path = output_dir + name;
-    std::error_code status_error;
-    if (!entry.is_regular_file(status_error) || entry.is_symlink(status_error)) continue;
-    if (!LooksLikeAnOutput(name) || written.contains(platform::FileNameKey(path))) continue;
-    if (IsTheSource(entry.path(), source)) continue;
-    stale.push_back(path);
+PruneOutcome Prune(const ConversionState& state, bool dry_run, const PruneOutput& output) {
+  PruneOutcome outcome;
+  if (!state.Files.Recorded) {
+    output.complaint("nothing to prune: " + state.OutputDir +
+                     " held no record of an earlier conversion of " + SummaryName(state) +
+                     "; this run's files are recorded now, for the next --prune");
+    return outcome;
   }
-  if (error) throw FileError("cannot list " + output_dir + ": " + error.message());
-  std::sort(stale.begin(), stale.end());
-  return stale;
+  const std::vector<std::string> stale = StaleOutputs(state);
+  for (const std::string& path : stale) {
+    if (dry_run) {
+      if (output.list) output.listed("would remove " + path);
+      continue;
+    }
+    if (platform::Remove(path) != 0) {
+      output.complaint("cannot remove " + path + ": " + std::strerror(errno));
+      outcome.complete = false;
+      continue;
+    }
+    ++outcome.removed;
+    if (output.list) output.listed("removed " + path);
+  }
+  // The record now names this run's files and the stale ones that are still there.
+  if (!dry_run) RecordOutputs(state);
+  return outcome;
 }
 
 }  // namespace tomil

@@ -1,18 +1,32 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+#include <functional>
 #include <string>
-#include <unordered_set>
-#include <vector>
+#include <string_view>
+
+#include "convert/conversion_state.h"
 
 namespace tomil {
 
-// The files in the output folder that look like the converter's outputs (person documents
-// "*.xml", pictures "p_*") but that the run did not write: those of persons and pictures the tree
-// no longer has. Never the source, and nothing else: folders, links and other names stay. written
-// holds the run's files as platform::FileNameKey gives them for output_dir followed by the name.
-// The paths come sorted.
-std::vector<std::string> StaleOutputs(const std::string& output_dir,
-                                      const std::unordered_set<std::string>& written,
-                                      const std::string& source);
+// What pruning did: how many files it removed, and whether it removed every one it should have.
+struct PruneOutcome {
+  std::size_t removed = 0;
+  bool complete = true;
+};
+
+// Where pruning tells what it did: the list (a line a file) and its complaints.
+struct PruneOutput {
+  bool list = true;  // false: remove without listing
+  std::function<void(std::string_view line)> listed;
+  std::function<void(std::string_view message)> complaint;
+};
+
+// After a successful conversion: removes (with dry_run only lists) the files that earlier runs of
+// the export recorded in the output folder and that this run did not write, then records what is
+// left. A file that cannot be removed is complained about and the others go on; a folder without a
+// record prunes nothing and says so.
+PruneOutcome Prune(const ConversionState& state, bool dry_run, const PruneOutput& output);
 
 }  // namespace tomil

@@ -80,6 +80,12 @@ void TerminalProgress::FilesTallied(std::size_t written, std::size_t unchanged) 
   totals_.unchanged = unchanged;
 }
 
+void TerminalProgress::FileClash(const std::string& message) {
+  EndLine();
+  sink_("tomilconv-cli: warning: " + message + "\n");
+  ++totals_.clashes;
+}
+
 void TerminalProgress::Finished() {
   totals_.converted = counts_.converted;
   totals_.skipped = counts_.skipped;

@@ -35,6 +35,8 @@ class TerminalProgress : public PassListener {
   void PictureWritten() override;
   void BusyChanged(bool busy) override;
   void FilesTallied(std::size_t written, std::size_t unchanged) override;
+  // Printed whether or not the progress is shown: a warning is no progress.
+  void FileClash(const std::string& message) override;
   void Finished() override;
 
   // Keeps the summary line back when the pass finishes, for Conclude to show once the program has

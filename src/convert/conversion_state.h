@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "convert/output_files.h"
 #include "convert/person_index.h"
 #include "convert/picture_log.h"
 #include "convert/relative_contents.h"
@@ -18,23 +19,9 @@
 namespace tomil {
 
 class OutputQueue;
+struct SourceOfRun;
 class PassListener;
 class PicturesWrittenAhead;
-
-// The files a pass puts on the disk: their names, as the platform tells names apart (the pass's
-// thread only), and how many were written anew or already held their bytes and stayed untouched
-// (counted by the output thread).
-struct OutputFiles {
-  std::unordered_set<std::string> Names;
-  std::atomic<std::size_t> Written{0};
-  std::atomic<std::size_t> Unchanged{0};
-
-  void Clear() {
-    Names.clear();
-    Written = 0;
-    Unchanged = 0;
-  }
-};
 
 // Everything one conversion shares between its operations. A run owns one and hands it to
 // ConvertTree; the operations read and write it directly, as their descriptions say.
@@ -45,6 +32,10 @@ struct ConversionState {
   std::string OutputDir;
   // Convert only the persons whose x1 is present and not 0.
   bool SelectPlaced = false;
+  // Where one output of the run would replace another (two pictures under one name, two persons
+  // with one id, a picture named like a document), fail before the file is written instead of
+  // telling the listener and writing it as described.
+  bool FailOnClash = false;
 
   // The id text and the position of the person at hand.
   std::string PersonId;
@@ -78,8 +69,8 @@ struct ConversionState {
   OutputFiles Files;
   // Where a pass sends its file writing while it runs (none outside a pass: write at once).
   OutputQueue* Output = nullptr;
-  // SourcePath, one copy shared by the pass's output jobs, which name it in their failures.
-  std::shared_ptr<const std::string> SharedSourcePath;
+  // The source as the pass's output jobs know it, one copy shared by them all.
+  std::shared_ptr<const SourceOfRun> SharedSource;
   // The pictures of the pass written while its source was read, to be put in place by the pass's
   // output jobs (none outside a pass).
   PicturesWrittenAhead* PicturesAhead = nullptr;

@@ -9,6 +9,7 @@
 #include "convert/output_jobs.h"
 #include "convert/person_content.h"
 #include "convert/pictures_written_ahead.h"
+#include "convert/run_record.h"
 #include "support/atomic_file.h"
 #include "support/errors.h"
 #include "support/output_folder_lock.h"
@@ -28,16 +29,17 @@ constexpr std::size_t kMaxPendingOutput = 64 << 20;
 // Lets the operations of one pass send their file writing to the pass's output queue.
 class OutputScope {
  public:
-  OutputScope(ConversionState& state, OutputQueue& output, PicturesWrittenAhead& ahead)
+  OutputScope(ConversionState& state, OutputQueue& output, PicturesWrittenAhead& ahead,
+              std::shared_ptr<const SourceOfRun> source)
       : state_(state) {
     state_.Output = &output;
     state_.PicturesAhead = &ahead;
-    state_.SharedSourcePath = std::make_shared<const std::string>(state_.SourcePath);
+    state_.SharedSource = std::move(source);
   }
   ~OutputScope() {
     state_.Output = nullptr;
     state_.PicturesAhead = nullptr;
-    state_.SharedSourcePath.reset();
+    state_.SharedSource.reset();
   }
   OutputScope(const OutputScope&) = delete;
   OutputScope& operator=(const OutputScope&) = delete;
@@ -180,12 +182,13 @@ void StartPersonDocument(ConversionState& state, const XmlNode& person) {
 std::string PersonDocumentPath(const ConversionState& state) {
   const std::string name = state.PersonId + ".xml";
   const std::string path = state.OutputDir + name;
-  const std::string problem = platform::FileNameProblem(name);
+  const std::string problem = OutputNameProblem(name);
   if (!problem.empty()) throw FileError("cannot write " + path + ": the id " + problem);
   if (platform::SameFileName(path, state.SummaryPath)) {
     throw FileError("cannot write " + path + ": the summary of " + state.SourcePath +
                     " goes there, and the person's document would replace it");
   }
+  CheckForClash(state, path, FileWriter::Kind::PersonDocument);
   return path;
 }
 
@@ -256,12 +259,12 @@ class PersonDocumentOutput {
     const std::size_t size = rest.size();
     bool first = false;
     if (file_) {
-      first = SubmitFileOutput(state_, path_, size,
+      first = SubmitFileOutput(state_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
                                [file = file_, rest = std::move(rest)](AtomicFile::Earlier) {
                                  return file->Complete(rest);
                                });
     } else {
-      first = SubmitFileOutput(state_, path_, size,
+      first = SubmitFileOutput(state_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
                                [path = path_, bytes = std::move(rest)](AtomicFile::Earlier known) {
                                  return WriteFileAtomically(path, bytes, known);
                                });
@@ -324,6 +327,31 @@ void ThrowIfStopRequested(const std::atomic<bool>* stop) {
   if (stop != nullptr && *stop) throw Interrupted();
 }
 
+// Before anything is read or written: the summary takes no name of the converter's own files, and
+// is not the source itself under another name (an output folder that is the source's own, reached
+// through a link, say). Returns the source as the output jobs check their files against it.
+std::shared_ptr<const SourceOfRun> CheckRunPaths(const ConversionState& state) {
+  const std::string name = SummaryName(state);
+  if (IsReservedName(name)) {
+    throw FileError("cannot convert " + state.SourcePath + ": the name " + name +
+                    " is kept for the converter's own files in the output folder; rename the "
+                    "export");
+  }
+  auto source = std::make_shared<SourceOfRun>();
+  source->path = state.SourcePath;
+  platform::FileIdentity identity;
+  if (platform::IdentityOf(state.SourcePath, identity)) source->identity = identity;
+  platform::FileIdentity summary;
+  if (platform::SameFileName(state.SummaryPath, state.SourcePath) ||
+      (source->identity && platform::IdentityOf(state.SummaryPath, summary) &&
+       summary == *source->identity)) {
+    throw FileError("cannot convert " + state.SourcePath + ": the summary " + state.SummaryPath +
+                    " would replace the source " + state.SourcePath +
+                    " (the same file); choose another output folder");
+  }
+  return source;
+}
+
 }  // namespace
 
 void ConvertTree(ConversionState& state, PassListener& listener) {
@@ -332,6 +360,7 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
     return;
   }
   ResetRun(state);
+  const std::shared_ptr<const SourceOfRun> source = CheckRunPaths(state);
   std::unique_ptr<OutputFolderLock> folder;
   state.OutputFolderFresh = !HoldsOutput(state.OutputDir);
   // Outlives the queue's jobs, which use it.
@@ -342,13 +371,14 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
       [&listener](std::uint64_t read, std::uint64_t total) { listener.SourceRead(read, total); },
       ahead.Offer(output));
   if (!state.OutputFolderHeld) folder = OutputFolderLock::TakeIfWritable(state.OutputDir);
+  ReadRecordedOutputs(state);
   StartSummary(state);
   const XmlNodeList persons = state.SourceCursor.ChildList();
   state.Persons.Build(state.SourceCursor);
   state.Files.Names.reserve(persons.Size() + 1);  // a person document each, and the summary
 
   const SummaryFile summary = std::make_shared<StreamedFile>(state.SummaryPath);
-  OutputScope output_scope(state, output, ahead);
+  OutputScope output_scope(state, output, ahead, source);
   ListenerScope listener_scope(state, listener);
 
   BusyScope busy(listener);
@@ -364,11 +394,12 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
     state.Relatives.Clear();
     std::string rest = state.XMLDocOut.Finish();
     // A stop requested while the last files are written still keeps the earlier summary.
-    state.Files.Names.insert(platform::FileNameKey(state.SummaryPath));
+    NoteFileWritten(state, state.SummaryPath, FileWriter::Kind::Summary);
     const std::size_t size = rest.size();
-    output.Submit(size, [stop = state.StopRequested, &files = state.Files, file = summary,
-                         rest = std::move(rest)] {
+    output.Submit(size, [stop = state.StopRequested, &files = state.Files, file = summary, source,
+                         path = state.SummaryPath, rest = std::move(rest)] {
       ThrowIfStopRequested(stop);
+      RefuseToReplaceTheSource(*source, path, "the summary");
       ++(file->Complete(rest) ? files.Written : files.Unchanged);
     });
   } catch (...) {
@@ -378,6 +409,7 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
     throw;
   }
   output.Drain();
+  RecordOutputs(state);
   busy.End();
   listener.FilesTallied(state.Files.Written, state.Files.Unchanged);
   listener.Finished();

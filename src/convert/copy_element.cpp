@@ -51,7 +51,7 @@ bool IsTextLeaf(const XmlNodeList& children) {
 // output folder nor name something that the platform cannot take as a file.
 std::string PicturePath(const ConversionState& state, const XmlNode& source) {
   const std::string name = "p_" + source.ParentElement().ChildList().Named("file").ReadText();
-  const std::string problem = platform::FileNameProblem(name);
+  const std::string problem = OutputNameProblem(name);
   if (!problem.empty()) {
     throw FileError("cannot write the picture \"" + name + "\" in " + state.OutputDir +
                     ": its name " + problem);
@@ -147,7 +147,7 @@ void ExtractPicture(ConversionState& state, const XmlNode& source) {
   StoreText text = source.SharedText();
   const std::size_t size = text.Size();
   SubmitFileOutput(
-      state, path, size,
+      state, path, FileWriter::Kind::Picture, source, size,
       [path, text = std::move(text), ahead = state.PicturesAhead,
        element = source.Identity()](AtomicFile::Earlier known) {
         if (ahead != nullptr) {

@@ -1,5 +1,8 @@
 #include "convert/output_jobs.h"
 
+#include "convert/pass_listener.h"
+#include "support/errors.h"
+#include "support/output_folder_lock.h"
 #include "support/platform.h"
 
 namespace tomil {
@@ -9,8 +12,53 @@ void ThrowAsPersonsFailure(const std::string& source, std::size_t position, cons
   throw ConversionError(source, position, id, true, DescribeFailure(failure));
 }
 
-bool NoteFileWritten(ConversionState& state, const std::string& path) {
-  return state.Files.Names.insert(platform::FileNameKey(path)).second;
+namespace {
+
+FileWriter WriterAtHand(const ConversionState& state, const std::string& path,
+                        FileWriter::Kind kind, const XmlNode& picture) {
+  return FileWriter{kind, state.PersonPosition, state.PersonId, picture, path};
+}
+
+[[noreturn]] void RefuseClash(const std::string& clash) {
+  throw FileError(clash + "; refused, since no output of the run may replace another");
+}
+
+}  // namespace
+
+void RefuseToReplaceTheSource(const SourceOfRun& source, const std::string& path,
+                              std::string_view what) {
+  platform::FileIdentity identity;
+  if (!source.identity || !platform::IdentityOf(path, identity) || identity != *source.identity) {
+    return;
+  }
+  throw FileError("cannot write " + path + ": " + std::string(what) + " would replace the source " +
+                  source.path + ", which is the same file by another name; nothing was written");
+}
+
+std::string OutputNameProblem(std::string_view name) {
+  if (IsReservedName(name)) return "is kept for the converter's own files in the output folder";
+  return platform::FileNameProblem(name);
+}
+
+void CheckForClash(const ConversionState& state, const std::string& path, FileWriter::Kind kind) {
+  if (!state.FailOnClash) return;
+  const auto found = state.Files.Names.find(platform::FileNameKey(path));
+  if (found == state.Files.Names.end()) return;
+  const std::string clash = DescribeClash(found->second, WriterAtHand(state, path, kind, {}));
+  if (!clash.empty()) RefuseClash(clash);
+}
+
+bool NoteFileWritten(ConversionState& state, const std::string& path, FileWriter::Kind kind,
+                     const XmlNode& picture) {
+  FileWriter writer = WriterAtHand(state, path, kind, picture);
+  const auto [entry, first] = state.Files.Names.try_emplace(platform::FileNameKey(path));
+  if (!first) {
+    const std::string clash = DescribeClash(entry->second, writer);
+    if (!clash.empty() && state.FailOnClash) RefuseClash(clash);
+    if (!clash.empty() && state.Listener != nullptr) state.Listener->FileClash(clash);
+  }
+  entry->second = std::move(writer);
+  return first;
 }
 
 }  // namespace tomil

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "convert/conversion_error.h"
@@ -11,8 +13,25 @@
 #include "support/atomic_file.h"
 #include "support/errors.h"
 #include "support/output_queue.h"
+#include "support/platform.h"
 
 namespace tomil {
+
+// The run's source as its output jobs know it: the path, which their failures name, and which
+// file it is, so that no output of the run ever replaces it, however the two are reached.
+struct SourceOfRun {
+  std::string path;
+  std::optional<platform::FileIdentity> identity;
+};
+
+// Fails with FileError when the file at path (what: "the summary", say) is the source itself:
+// another name for it, a link to it, a second hard link.
+void RefuseToReplaceTheSource(const SourceOfRun& source, const std::string& path,
+                              std::string_view what);
+
+// Why name cannot be an output's name in the output folder: one the platform cannot take, or one
+// the converter keeps for its own files; empty when it can.
+std::string OutputNameProblem(std::string_view name);
 
 // The failure of output work submitted for the person at position, named as that person's.
 [[noreturn]] void ThrowAsPersonsFailure(const std::string& source, std::size_t position,
@@ -28,7 +47,7 @@ void SubmitOutput(ConversionState& state, std::size_t cost, Work work) {
     work();
     return;
   }
-  state.Output->Submit(cost, [work = std::move(work), source = state.SharedSourcePath,
+  state.Output->Submit(cost, [work = std::move(work), source = state.SharedSource,
                               position = state.PersonPosition, id = state.PersonId]() mutable {
     try {
       work();
@@ -37,28 +56,42 @@ void SubmitOutput(ConversionState& state, std::size_t cost, Work work) {
     } catch (const Interrupted&) {
       throw;
     } catch (const std::exception& failure) {
-      ThrowAsPersonsFailure(*source, position, id, failure);
+      ThrowAsPersonsFailure(source->path, position, id, failure);
     }
   });
 }
 
-// Notes that the pass writes a file at path now; whether it is the first file of that name the
-// pass writes.
-bool NoteFileWritten(ConversionState& state, const std::string& path);
+// Notes that the pass writes a file at path now, for the person at hand (a picture: of the
+// element picture); whether it is the first file of that name the pass writes. Where it replaces a
+// file the pass wrote before from something else, tells the listener, or with FailOnClash fails
+// with FileError before anything is written.
+bool NoteFileWritten(ConversionState& state, const std::string& path, FileWriter::Kind kind,
+                     const XmlNode& picture = XmlNode());
 
-// Runs write(known) for the file at path, which returns false when the file held its bytes
+// With FailOnClash, fails as NoteFileWritten would for a file of kind at path, without noting it:
+// a person whose document would replace another output ends the pass before any of its pictures
+// is written.
+void CheckForClash(const ConversionState& state, const std::string& path, FileWriter::Kind kind);
+
+// Runs write(known) for the file at path (written as kind, a picture from the element picture), which returns false when the file held its bytes
 // already, as SubmitOutput runs work; the file counts among the run's files, written or unchanged.
 // The write is told what is known of an earlier file there: none in a fresh output folder the
 // first time the pass writes that name. Returns whether it is that first time.
 template <typename Write>
-bool SubmitFileOutput(ConversionState& state, const std::string& path, std::size_t cost,
-                      Write write) {
-  const bool first = NoteFileWritten(state, path);
+bool SubmitFileOutput(ConversionState& state, const std::string& path, FileWriter::Kind kind,
+                      const XmlNode& picture, std::size_t cost, Write write) {
+  const bool first = NoteFileWritten(state, path, kind, picture);
   const AtomicFile::Earlier known =
       first && state.OutputFolderFresh ? AtomicFile::Earlier::None : AtomicFile::Earlier::Unknown;
-  SubmitOutput(state, cost, [&files = state.Files, write = std::move(write), known]() mutable {
-    ++(write(known) ? files.Written : files.Unchanged);
-  });
+  SubmitOutput(state, cost,
+               [&files = state.Files, source = state.SharedSource, path, write = std::move(write),
+                known]() mutable {
+                 // Where nothing can be there, nothing there can be the source.
+                 if (source != nullptr && known == AtomicFile::Earlier::Unknown) {
+                   RefuseToReplaceTheSource(*source, path, "it");
+                 }
+                 ++(write(known) ? files.Written : files.Unchanged);
+               });
   return first;
 }
 

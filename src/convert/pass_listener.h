@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace tomil {
 
@@ -25,6 +26,10 @@ class PassListener {
   // A picture was handed to the disk to be decoded and written. A picture that the run does not
   // write again (the same element to the same path) is not told.
   virtual void PictureWritten() {}
+
+  // One file of the run replaces another file of the same run, as described, which loses the
+  // earlier one: a sentence naming the file and both writers. Told before the file is written.
+  virtual void FileClash(const std::string& /*message*/) {}
 
   // On just before the person loop; off after the summary is written, or when the pass fails
   // after it was switched on (before the failure reaches the caller).

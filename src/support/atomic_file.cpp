@@ -59,9 +59,12 @@ int FileSystem::Rename(const std::string& from, const std::string& to) {
 }
 int FileSystem::Remove(const std::string& path) { return platform::Remove(path); }
 
+// As the platform tells names apart: on Windows ".TOMILCONV-1-1.TMP" is such a name too.
 bool IsTemporaryName(std::string_view name) {
-  return name.size() > kTemporaryStart.size() + kTemporaryEnd.size() &&
-         name.starts_with(kTemporaryStart) && name.ends_with(kTemporaryEnd);
+  const std::string key = platform::FileNameKey(name);
+  return key.size() > kTemporaryStart.size() + kTemporaryEnd.size() &&
+         key.starts_with(platform::FileNameKey(kTemporaryStart)) &&
+         key.ends_with(platform::FileNameKey(kTemporaryEnd));
 }
 
 FileSystem& CurrentFileSystem() { return *current_file_system; }

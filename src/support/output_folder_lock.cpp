@@ -7,6 +7,7 @@
 
 #include "support/atomic_file.h"
 #include "support/errors.h"
+#include "support/output_record.h"
 #include "support/platform.h"
 #include "support/utf8_path.h"
 
@@ -18,8 +19,37 @@ struct Attempt {
   std::string lock_path;
   int fd = -1;
   bool busy = false;
+  // Something not of ours is where the lock file goes.
+  bool in_the_way = false;
   std::string reason;
 };
+
+// What to tell the user when the lock file cannot be taken for a reason of its own; empty when the
+// reason is the folder's (one that cannot be written into, say).
+std::string LockProblem(const std::string& lock_path, int error) {
+  switch (error) {
+    case EBUSY:
+      return "another conversion is writing there; run again when it has finished";
+    case ELOOP:
+      return "the lock file " + lock_path +
+             " is a link, which no conversion makes; remove it and run again";
+    case EISDIR:
+      return "a folder is where the lock file " + lock_path + " goes; remove it and run again";
+    case EINVAL:
+      return "something other than a file is where the lock file " + lock_path +
+             " goes; remove it and run again";
+    case EACCES:
+    case EPERM: {
+      std::error_code ignored;
+      if (!std::filesystem::exists(std::filesystem::symlink_status(PathFromUtf8(lock_path), ignored)))
+        return {};
+      return "the lock file " + lock_path + " cannot be opened (" + std::strerror(error) +
+             "): it may belong to another user; remove it if no conversion is running there";
+    }
+    default:
+      return {};
+  }
+}
 
 Attempt TryToTake(const std::string& folder) {
   Attempt attempt;
@@ -36,11 +66,12 @@ Attempt TryToTake(const std::string& folder) {
     attempt.lock_path =
         folder + (delimited ? "" : std::string(1, platform::FolderSeparator())) + kLockFileName;
     attempt.fd = platform::TakeLock(attempt.lock_path);
-    attempt.busy = attempt.fd < 0 && errno == EBUSY;
-    if (attempt.busy) {
-      attempt.reason = "another conversion is writing there; run again when it has finished";
-    } else if (attempt.fd < 0) {
-      attempt.reason = std::strerror(errno);
+    if (attempt.fd < 0) {
+      const int failure = errno;
+      attempt.busy = failure == EBUSY;
+      attempt.reason = LockProblem(attempt.lock_path, failure);
+      attempt.in_the_way = !attempt.busy && !attempt.reason.empty();
+      if (attempt.reason.empty()) attempt.reason = std::strerror(failure);
     }
   }
   return attempt;
@@ -70,7 +101,7 @@ std::unique_ptr<OutputFolderLock> OutputFolderLock::Take(const std::string& fold
 
 std::unique_ptr<OutputFolderLock> OutputFolderLock::TakeIfWritable(const std::string& folder) {
   const Attempt attempt = TryToTake(folder);
-  if (attempt.busy) Refuse(folder, attempt);
+  if (attempt.busy || attempt.in_the_way) Refuse(folder, attempt);
   if (attempt.fd < 0) return nullptr;
   RemoveLeftovers(folder);
   return std::unique_ptr<OutputFolderLock>(new OutputFolderLock(attempt.lock_path, attempt.fd));
@@ -78,12 +109,16 @@ std::unique_ptr<OutputFolderLock> OutputFolderLock::TakeIfWritable(const std::st
 
 OutputFolderLock::~OutputFolderLock() { platform::ReleaseLock(path_, fd_); }
 
+bool IsReservedName(std::string_view name) {
+  return platform::SameFileName(name, kLockFileName) || IsTemporaryName(name) || IsRecordName(name);
+}
+
 bool HoldsOutput(const std::string& folder) {
   std::error_code error;
   for (std::filesystem::directory_iterator entry(PathFromUtf8(folder), error), end;
        !error && entry != end; entry.increment(error)) {
     const std::string name = Utf8FromPath(entry->path().filename());
-    if (name != kLockFileName && !IsTemporaryName(name)) return true;
+    if (!IsReservedName(name)) return true;
   }
   return static_cast<bool>(error);
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tomil {
 
@@ -31,12 +32,17 @@ class OutputFolderLock {
   int fd_;
 };
 
-// Whether the folder holds anything but the lock and temporary files of a conversion: output of an
-// earlier run, or anyone's file. A folder that cannot be read counts as holding something.
+// Whether the folder holds anything but the converter's own files (the lock, temporary files,
+// records of earlier runs): output of an earlier run, or anyone's file. A folder that cannot be read counts as holding something.
 bool HoldsOutput(const std::string& folder);
 
 // The lock file in an output folder, there only while a run holds the folder (or after a run that
 // was killed outright, on POSIX, until the next run).
 inline constexpr const char* kLockFileName = ".tomilconv.lock";
+
+// Whether name is one the converter keeps for its own files in an output folder (the lock file,
+// temporary files, the records of earlier runs), as the platform tells names apart: no source,
+// summary, person document or picture may have it.
+bool IsReservedName(std::string_view name);
 
 }  // namespace tomil

@@ -57,8 +57,22 @@ int Replace(const std::string& from, const std::string& to);
 // Removes a file: 0, or -1 with errno set.
 int Remove(const std::string& path);
 
+// Which file a path names, the same however it is reached (a link, a second hard link, a path
+// through ".."): the device and the file's number (on Windows the volume's serial number and the
+// file's index).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file at path, links followed; false when nothing is there or it cannot be
+// told.
+bool IdentityOf(const std::string& path, FileIdentity& identity);
+
 // Takes the lock file at path for this process alone, creating it: a descriptor, or -1 with errno
-// set (EBUSY when another process holds it). The lock ends with the process at the latest.
+// set (EBUSY when another process holds it). A link at path is never followed (ELOOP), and
+// anything there but a regular file is refused (EISDIR for a folder, EINVAL for anything else).
+// The lock ends with the process at the latest.
 int TakeLock(const std::string& path);
 // Gives up a lock taken by TakeLock and removes its file.
 void ReleaseLock(const std::string& path, int fd);

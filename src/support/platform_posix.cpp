@@ -121,10 +121,33 @@ bool IsFileAt(int fd, const std::string& path) {
 
 }  // namespace
 
+bool IdentityOf(const std::string& path, FileIdentity& identity) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return true;
+}
+
+namespace {
+
+// Only a regular file can be the lock: a FIFO or a device left in its place is no lock of ours.
+int RefuseIfNotRegular(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return fd;
+  const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
+}  // namespace
+
 int TakeLock(const std::string& path) {
   for (;;) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return -1;
+    // Never through a link: one left in the lock's place could make the run create or open a file
+    // anywhere the user may write. Not blocking on a FIFO left there either.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0 || (fd = RefuseIfNotRegular(fd)) < 0) return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno == EWOULDBLOCK ? EBUSY : errno;
       ::close(fd);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "support/errors.h"
 #include "support/wide_text.h"
@@ -190,13 +191,55 @@ int Remove(const std::string& path) {
 
 // No other process may open the file while this one has it, and Windows removes it when it is
 // closed, whenever and however the process ends.
+bool IdentityOf(const std::string& path, FileIdentity& identity) {
+  HANDLE file = CreateFileW(Widen(path).c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!known) return false;
+  identity = {info.dwVolumeSerialNumber,
+              (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return true;
+}
+
+namespace {
+
+// Only a regular file can be the lock: a link (a reparse point) left in its place could make the
+// run create or open a file anywhere the user may write, and a folder is no lock of ours.
+int LockPlaceProblem(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return ELOOP;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+  return 0;
+}
+
+}  // namespace
+
 int TakeLock(const std::string& path) {
-  HANDLE file =
-      CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const std::wstring wide = Widen(path);
+  if (const int problem = LockPlaceProblem(wide)) {
+    errno = problem;
+    return -1;
+  }
+  // Opened as the reparse point itself, should one appear in the meantime, and refused then.
+  HANDLE file = CreateFileW(
+      wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     errno = error == ERROR_SHARING_VIOLATION ? EBUSY : ErrnoOf(error);
+    return -1;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+      GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    errno = ELOOP;
     return -1;
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);

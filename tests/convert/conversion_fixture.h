@@ -21,6 +21,7 @@
 #include "convert/pass_listener.h"
 #include "support/atomic_file.h"
 #include "support/errors.h"
+#include "support/output_record.h"
 #include "support/windows1251.h"
 #include "support/xml_document.h"
 #include "support/xml_node.h"
@@ -46,8 +47,8 @@ class RecordingListener : public PassListener {
   std::vector<std::string> events;
 };
 
-// The real file system, which counts the files it creates, notes the name of every file put in
-// place (in order) and refuses to put in place a file of the name in refused.
+// The real file system, which counts the files it creates, notes the name of every output file put
+// in place (in order; not the run's record, which has tests of its own) and refuses to put in place a file of the name in refused.
 class RecordingFileSystem : public FileSystem {
  public:
   int CreateExclusive(const std::string& path) override {
@@ -87,7 +88,7 @@ class RecordingFileSystem : public FileSystem {
   int Place(const std::string& name, PutInPlace put_in_place) {
     if (!MayPlace(name)) return -1;
     const int result = put_in_place();
-    if (result == 0) placed.push_back(name);
+    if (result == 0 && !IsRecordName(name)) placed.push_back(name);
     return result;
   }
 
@@ -189,11 +190,13 @@ class ConversionTest : public ::testing::Test {
   // A written document as UTF-8 text.
   std::string Output(std::string_view name) const { return FromWindows1251(OutputBytes(name)); }
 
-  // The names in the output folder, sorted; leftover temporary files would show here too.
+  // The names in the output folder, sorted; leftover temporary files would show here too, but not
+  // the record that every successful run keeps there (tested on its own).
   std::vector<std::string> OutputNames() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(PathFromUtf8(state_.OutputDir))) {
-      names.push_back(Utf8FromPath(entry.path().filename()));
+      std::string name = Utf8FromPath(entry.path().filename());
+      if (!IsRecordName(name)) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     return names;

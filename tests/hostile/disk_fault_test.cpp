@@ -16,6 +16,7 @@
 
 #include "hostile/hostile_support.h"
 #include "support/atomic_file.h"
+#include "support/output_record.h"
 
 namespace tomil::testing {
 namespace {
@@ -85,10 +86,13 @@ class FaultyFileSystem : public FileSystem {
     return Place(index, to, [&] { return FileSystem::Link(fd, to); });
   }
 
-  // The names of the files, in the order they were created (as far as they were put in place).
+  // The names of the files, in the order they were created (as far as they were put in place),
+  // but for the record of the run's files, written last.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& [index, name] : names_) names.push_back(name);
+    for (const auto& [index, name] : names_) {
+      if (!IsRecordName(name)) names.push_back(name);
+    }
     return names;
   }
   const std::set<std::string>& Placed() const { return placed_; }

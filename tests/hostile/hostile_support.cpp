@@ -12,6 +12,7 @@
 
 #include "convert/convert_tree.h"
 #include "support/errors.h"
+#include "support/output_record.h"
 
 extern char** environ;
 
@@ -88,7 +89,8 @@ std::vector<std::string> FileNames(const fs::path& folder) {
   std::vector<std::string> names;
   if (!fs::is_directory(folder)) return names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
+    std::string name = entry.path().filename().string();
+    if (!IsRecordName(name)) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -46,7 +46,7 @@ std::vector<std::string> ChangedOutside(const TreePicture& before, const TreePic
 // Temporary files ".tomilconv-*.tmp" left in folder.
 std::vector<std::string> LeftTemporaries(const std::filesystem::path& folder);
 
-// The file names in folder, sorted.
+// The file names in folder, sorted, but for the record that every successful run keeps there.
 std::vector<std::string> FileNames(const std::filesystem::path& folder);
 
 // Whether the file is a well-formed XML document, read by libxml2's push parser. (Its pull parser

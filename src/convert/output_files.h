@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "support/xml_node.h"
+
+namespace tomil {
+
+// What put a file of the pass on the disk: the summary, a person's document, or a picture written
+// while a person was converted (its own, or one of a relative it carries).
+struct FileWriter {
+  enum class Kind { Summary, PersonDocument, Picture };
+  Kind kind = Kind::Summary;
+  // The person at hand, as the error messages name it.
+  std::size_t position = 0;
+  std::string id;
+  // A picture's source element.
+  XmlNode picture;
+  // The path as written, which on Windows may differ from another writer's in case only.
+  std::string path;
+};
+
+// The files a pass puts on the disk and who wrote each last, by name as the platform tells names
+// apart (the pass's thread only); and how many were written anew or already held their bytes and
+// stayed untouched (counted by the output thread).
+struct OutputFiles {
+  std::unordered_map<std::string, FileWriter> Names;
+  std::atomic<std::size_t> Written{0};
+  std::atomic<std::size_t> Unchanged{0};
+  // The file names that the output folder's record of earlier runs of this export listed when the
+  // pass began; nothing where the folder held no record.
+  std::optional<std::vector<std::string>> Recorded;
+
+  void Clear() {
+    Names.clear();
+    Written = 0;
+    Unchanged = 0;
+    Recorded.reset();
+  }
+};
+
+// Where one file of the run replaces another file of the same run: a sentence that names the file
+// and both writers ("... p_photo.jpg: a picture written for person 7 (id 12) replaces another
+// picture written for person 3 (id 5)"), or empty where the second write is no clash: the same
+// picture again, or another picture of exactly the same bytes.
+std::string DescribeClash(const FileWriter& earlier, const FileWriter& later);
+
+}  // namespace tomil
