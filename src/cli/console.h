@@ -21,8 +21,11 @@ bool IsTerminal(std::FILE* stream);
 // full output, a reader gone away).
 bool WriteText(std::FILE* stream, std::string_view utf8);
 
-// Makes a write to a pipe whose reader has gone fail with EPIPE instead of ending the process
-// (POSIX; nothing to do on Windows).
-void IgnoreBrokenPipes();
+// Makes the standard streams safe to use, once at the start (POSIX; nothing to do on Windows): a
+// write to a pipe whose reader has gone fails with EPIPE instead of ending the process, and a
+// standard stream that the program was started without is held open on /dev/null, so that no file
+// the program opens takes its place and receives what was meant for it; writing to it then fails
+// with EBADF, as it would have.
+void PrepareStandardStreams();
 
 }  // namespace tomil

@@ -35,6 +35,6 @@ bool WriteText(std::FILE* stream, std::string_view utf8) {
   return std::fflush(stream) == 0 && all;
 }
 
-void IgnoreBrokenPipes() {}
+void PrepareStandardStreams() {}
 
 }  // namespace tomil

@@ -195,9 +195,10 @@ int ExitWithText(const CLI::App& app, const CLI::Error& call) {
 int main(int argc, char** argv) {
   // The store of a large source is filled faster in huge pages made present ahead.
   tomil::platform::UseHugePages(true);
-  // A reader that goes away early makes a write fail, told and cleaned up like any failure,
-  // instead of ending the process with the lock and temporary files left behind.
-  tomil::IgnoreBrokenPipes();
+  // A reader that goes away early, or an output the program was started without, makes a write
+  // fail, told and cleaned up like any failure, instead of ending the process with the lock and
+  // temporary files left behind or writing into a file of the run.
+  tomil::PrepareStandardStreams();
   CLI::App app(kDescription, "tomilconv-cli");
   Options options;
   DefineOptions(app, options);

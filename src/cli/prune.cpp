@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "convert/run_record.h"
-#include "support/platform.h"
 
 namespace tomil {
 
@@ -23,7 +22,7 @@ PruneOutcome Prune(const ConversionState& state, bool dry_run, const PruneOutput
       if (output.list) output.listed("would remove " + path);
       continue;
     }
-    if (platform::Remove(path) != 0) {
+    if (output.remove(path) != 0) {
       output.complaint("cannot remove " + path + ": " + std::strerror(errno));
       outcome.complete = false;
       continue;

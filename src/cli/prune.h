@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "convert/conversion_state.h"
+#include "support/platform.h"
 
 namespace tomil {
 
@@ -16,11 +17,13 @@ struct PruneOutcome {
   bool complete = true;
 };
 
-// Where pruning tells what it did: the list (a line a file) and its complaints.
+// Where pruning tells what it did: the list (a line a file) and its complaints; and how it removes
+// a file (0, or -1 with errno set), which tests make fail.
 struct PruneOutput {
   bool list = true;  // false: remove without listing
   std::function<void(std::string_view line)> listed;
   std::function<void(std::string_view message)> complaint;
+  std::function<int(const std::string& path)> remove = platform::Remove;
 };
 
 // After a successful conversion: removes (with dry_run only lists) the files that earlier runs of

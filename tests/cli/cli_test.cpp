@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -179,14 +181,36 @@ constexpr const char* kOnePerson =
     "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers>"
     "<p id=\"1\" x1=\"3\"><name>a</name></p></Pers></tomilrecord>";
 
-// Person 2 and its picture were deleted from the tree: --prune removes their files after the
-// run, and nothing else: not other names, not folders.
-TEST(CommandLine, PruneRemovesTheOutputsTheTreeNoLongerHas) {
+// Persons 1 and 2, person 2 with a picture; the same tree after person 2 was deleted.
+constexpr const char* kWithPersonTwo =
+    "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers>"
+    "<p id=\"1\"><name>a</name></p>"
+    "<p id=\"2\"><photo b64=\"T\">QUJD</photo><file>gone.jpg</file></p>"
+    "</Pers></tomilrecord>";
+
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(".tomilconv-record-")) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A folder shared by the user's own files and a second export: --prune removes only what earlier
+// runs of this export recorded and this run did not write; --dry-run lists the same.
+TEST(CommandLine, PruneRemovesOnlyTheRecordedOutputsOfTheSameExport) {
   ScratchDir dir;
-  std::filesystem::create_directory(dir.Path() / "out");
+  for (const char* name : {"notes.xml", "p_holiday.jpg", "settings.xml", "sub/3.xml"})
+    dir.Write(std::string("out/") + name, "the user's");
+  dir.Write("other.xml",
+            "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers>"
+            "<p id=\"9\"/></Pers></tomilrecord>");
+  ASSERT_EQ(RunCli("--output-dir out other.xml", dir.Path()).status, 0);
+  dir.Write("tree.xml", kWithPersonTwo);
+  ASSERT_EQ(RunCli("--output-dir out tree.xml", dir.Path()).status, 0);
   dir.Write("tree.xml", kOnePerson);
-  for (const char* name : {"2.xml", "p_gone.jpg", "notes.txt", "sub/3.xml"})
-    dir.Write(std::string("out/") + name, "x");
 
   Outcome dry = RunCli("--prune --dry-run --output-dir out tree.xml", dir.Path());
   EXPECT_EQ(dry.status, 0) << dry.errors;
@@ -196,33 +220,66 @@ TEST(CommandLine, PruneRemovesTheOutputsTheTreeNoLongerHas) {
   Outcome pruned = RunCli("--prune --output-dir out tree.xml", dir.Path());
   EXPECT_EQ(pruned.status, 0) << pruned.errors;
   EXPECT_EQ(pruned.output, "removed out/2.xml\nremoved out/p_gone.jpg\n");
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "out")) {
-    left.push_back(entry.path().filename().string());
-  }
-  std::sort(left.begin(), left.end());
-  EXPECT_THAT(left, ::testing::ElementsAre("1.xml", "notes.txt", "sub", "tree.xml"));
+  EXPECT_THAT(NamesIn(dir.Path() / "out"),
+              ::testing::ElementsAre("1.xml", "9.xml", "notes.xml", "other.xml", "p_holiday.jpg",
+                                     "settings.xml", "sub", "tree.xml"));
+  // The record now names only what is there: nothing is left to prune.
+  EXPECT_THAT(RunCli("--prune --output-dir out tree.xml", dir.Path()).output, IsEmpty());
 }
 
-// With the output folder the source's own, the summary would replace the export itself.
-TEST(CommandLine, SummaryThatWouldReplaceTheSourceIsRefused) {
+// Without a record of this export in the folder, nothing is pruned, and the program says so.
+TEST(CommandLine, PruneWithoutARecordRemovesNothing) {
+  ScratchDir dir;
+  dir.Write("tree.xml", kWithPersonTwo);
+  std::filesystem::create_directory(dir.Path() / "first");
+  ASSERT_EQ(RunCli("--output-dir first tree.xml", dir.Path()).status, 0);
+  dir.Write("tree.xml", kOnePerson);
+  dir.Write("second/2.xml", "x");
+
+  Outcome other_folder = RunCli("--prune --output-dir second tree.xml", dir.Path());
+  EXPECT_EQ(other_folder.status, 0) << other_folder.errors;
+  EXPECT_THAT(other_folder.output, IsEmpty());
+  EXPECT_THAT(other_folder.errors, HasSubstr("nothing to prune: second/ held no record"));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "second/2.xml"));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "first/2.xml"));
+}
+
+// A record is only ever a list of names in its folder: one that names a path out of the folder,
+// a folder, a link or the converter's own files removes none of them.
+TEST(CommandLine, PruneNeverFollowsARecordOutOfItsFiles) {
   ScratchDir dir;
   dir.Write("tree.xml", kOnePerson);
+  std::filesystem::create_directory(dir.Path() / "temp");
+  ASSERT_EQ(RunCli("tree.xml", dir.Path()).status, 0);
+  dir.Write("outside.xml", "x");
+  dir.Write("temp/sub/2.xml", "x");
+  std::filesystem::create_symlink("../outside.xml", dir.Path() / "temp/link.xml");
+  std::filesystem::path record;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "temp")) {
+    if (entry.path().filename().string().starts_with(".tomilconv-record-")) record = entry.path();
+  }
+  ASSERT_FALSE(record.empty()) << "a successful run leaves its record";
+  std::ofstream(record, std::ios::app) << "../outside.xml\n"
+                                       << "sub\n"
+                                       << "sub/2.xml\n"
+                                       << "link.xml\n"
+                                       << ".tomilconv.lock\n";
 
-  Outcome outcome = RunCli("--output-dir . tree.xml", dir.Path());
-
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_THAT(outcome.errors,
-              HasSubstr("the summary ./tree.xml would replace the source tree.xml"));
-  EXPECT_EQ(ReadFile(dir.Path() / "tree.xml"), kOnePerson);
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "1.xml"));
+  Outcome pruned = RunCli("--prune tree.xml", dir.Path());
+  EXPECT_EQ(pruned.status, 0) << pruned.errors;
+  EXPECT_THAT(pruned.output, IsEmpty());
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "outside.xml"));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "temp/sub/2.xml"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "temp/link.xml"));
 }
 
-TEST(CommandLine, NothingIsPrunedAfterAFailureOrWhenQuiet) {
+TEST(CommandLine, NothingIsPrunedAfterAFailureOrListedWhenQuiet) {
   ScratchDir dir;
+  dir.Write("tree.xml", kWithPersonTwo);
+  std::filesystem::create_directory(dir.Path() / "temp");
+  ASSERT_EQ(RunCli("tree.xml", dir.Path()).status, 0);
   dir.Write("tree.xml",
             "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers><p/></Pers></tomilrecord>");
-  dir.Write("temp/2.xml", "x");
   EXPECT_EQ(RunCli("--prune tree.xml", dir.Path()).status, 1);
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "temp/2.xml"));
 
@@ -233,6 +290,91 @@ TEST(CommandLine, NothingIsPrunedAfterAFailureOrWhenQuiet) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "temp/2.xml"));
 }
 
+// The prune list is what a script reads: written nowhere, it is an error (status 3: the conversion
+// itself is complete), and the run leaves neither its lock nor a temporary file.
+TEST(CommandLine, PruneListThatCannotBeWrittenIsAnError) {
+  for (const char* redirect : {">/dev/full", ">&-"}) {
+    ScratchDir dir;
+    dir.Write("tree.xml", kWithPersonTwo);
+    std::filesystem::create_directory(dir.Path() / "temp");
+    ASSERT_EQ(RunCli("tree.xml", dir.Path()).status, 0);
+    dir.Write("tree.xml", kOnePerson);
+
+    Outcome outcome = RunCli(std::string("--prune tree.xml ") + redirect, dir.Path());
+
+    EXPECT_EQ(outcome.status, 3) << redirect;
+    EXPECT_THAT(outcome.errors, HasSubstr("cannot write the list of pruned files")) << redirect;
+    EXPECT_THAT(NamesIn(dir.Path() / "temp"),
+                ::testing::ElementsAre("1.xml", "p_gone.jpg", "tree.xml"))
+        << redirect << ": a file is removed, then listed; the run stops where the list fails, "
+        << "and leaves neither lock nor temporary file";
+  }
+}
+
+// A reader that went away before the list: EPIPE, not death by SIGPIPE with the lock left behind.
+TEST(CommandLine, PruneListIntoAClosedPipeIsAnError) {
+  ScratchDir dir;
+  dir.Write("tree.xml", kWithPersonTwo);
+  std::filesystem::create_directory(dir.Path() / "temp");
+  ASSERT_EQ(RunCli("tree.xml", dir.Path()).status, 0);
+  dir.Write("tree.xml", kOnePerson);
+
+  // The pipe's reader is gone before the program starts: a deterministic broken pipe.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  const std::string command = "cd '" + dir.Path().string() + "' && " + TOMIL_CLI_PATH +
+                              " --prune --dry-run tree.xml 2>/dev/null >&" + std::to_string(fds[1]);
+  const int status = std::system(command.c_str());
+  ::close(fds[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "temp" / kLockFileName));
+}
+
+// Empty values and values for flags are mistakes of the caller, never read as something else.
+TEST(CommandLine, EmptyOrStrayValuesAreUsageErrors) {
+  for (const char* arguments :
+       {"--output-dir= other tree.xml", "--output-dir='' tree.xml", "--prune= tree.xml",
+        "--quiet=x tree.xml", "--strict=1 tree.xml", "'' "}) {
+    ScratchDir dir;
+    dir.Write("tree.xml", kOnePerson);
+    std::filesystem::create_directory(dir.Path() / "other");
+    std::filesystem::create_directory(dir.Path() / "temp");
+
+    Outcome outcome = RunCli(arguments, dir.Path());
+
+    EXPECT_EQ(outcome.status, 2) << arguments;
+    EXPECT_THAT(outcome.errors, StartsWith("tomilconv-cli: usage error: ")) << arguments;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "other")) << arguments;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "temp")) << arguments;
+  }
+}
+
+// Two persons with one id: a warning line that names the file and both persons; with --strict the
+// first clash fails the run before the file is written.
+TEST(CommandLine, ClashesAreWarnedOrWithStrictRefused) {
+  ScratchDir dir;
+  dir.Write("tree.xml",
+            "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers>"
+            "<p id=\"1\"><name>a</name></p><p id=\"1\"><name>b</name></p></Pers></tomilrecord>");
+  std::filesystem::create_directory(dir.Path() / "temp");
+
+  Outcome warned = RunCli("tree.xml", dir.Path());
+  EXPECT_EQ(warned.status, 0) << warned.errors;
+  EXPECT_EQ(warned.errors,
+            "tomilconv-cli: warning: temp/1.xml: the document of person 1 (id \"1\") replaces "
+            "the document of person 0 (id \"1\")\n");
+  EXPECT_THAT(ReadFile(dir.Path() / "temp/1.xml"), HasSubstr("<name>b</name>"));
+
+  std::filesystem::remove_all(dir.Path() / "temp");
+  std::filesystem::create_directory(dir.Path() / "temp");
+  Outcome strict = RunCli("--strict tree.xml", dir.Path());
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_THAT(strict.errors, HasSubstr("position 1 (id \"1\")"));
+  EXPECT_THAT(strict.errors, Not(HasSubstr("warning")));
+  EXPECT_THAT(ReadFile(dir.Path() / "temp/1.xml"), HasSubstr("<name>a</name>"));
+}
+
 TEST(CommandLine, HelpAndVersionExitZero) {
   ScratchDir dir;
   Outcome help = RunCli("--help", dir.Path());
@@ -241,6 +383,8 @@ TEST(CommandLine, HelpAndVersionExitZero) {
   EXPECT_THAT(help.output, HasSubstr("--placed"));
   EXPECT_THAT(help.output, HasSubstr("128 + N"));
   EXPECT_THAT(help.output, HasSubstr("fails at once"));
+  EXPECT_THAT(help.output, HasSubstr("--strict"));
+  EXPECT_THAT(help.output, HasSubstr("  3 "));
 
   Outcome version = RunCli("--version", dir.Path());
   EXPECT_EQ(version.status, 0);

@@ -43,12 +43,15 @@ class RecordingListener : public PassListener {
   }
   void BusyChanged(bool busy) override { events.push_back(busy ? "busy on" : "busy off"); }
   void Finished() override { events.push_back("finished"); }
+  void FileClash(const std::string& message) override { clashes.push_back(message); }
 
   std::vector<std::string> events;
+  std::vector<std::string> clashes;  // kept apart: most tests expect none
 };
 
 // The real file system, which counts the files it creates, notes the name of every output file put
-// in place (in order; not the run's record, which has tests of its own) and refuses to put in place a file of the name in refused.
+// in place (in order; not the run's record, which has tests of its own) and refuses to put in
+// place a file of the name in refused.
 class RecordingFileSystem : public FileSystem {
  public:
   int CreateExclusive(const std::string& path) override {

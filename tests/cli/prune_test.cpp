@@ -1,0 +1,116 @@
+// Pruning after a conversion, driven directly: what it removes, lists and complains about, and the
+// record it leaves for the next run.
+
+#include "cli/prune.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "convert/convert_tree.h"
+#include "testing/scratch_dir.h"
+
+namespace tomil::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class SilentListener : public PassListener {
+ public:
+  void PersonStarted(std::size_t, std::size_t) override {}
+  void BusyChanged(bool) override {}
+  void Finished() override {}
+};
+
+std::string Tree(const std::string& persons) {
+  return "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers>" + persons +
+         "</Pers></tomilrecord>";
+}
+
+class PruneTest : public ::testing::Test {
+ protected:
+  PruneTest() {
+    std::filesystem::create_directory(scratch_.Path() / "temp");
+    state_.SourcePath = scratch_.File("tree.xml");
+    state_.SummaryPath = scratch_.File("temp/tree.xml");
+    state_.OutputDir = scratch_.Dir() + "temp/";
+  }
+
+  void Convert(const std::string& persons) {
+    scratch_.Write("tree.xml", Tree(persons));
+    SilentListener listener;
+    ConvertTree(state_, listener);
+  }
+
+  PruneOutcome PruneWith(std::function<int(const std::string&)> remove) {
+    PruneOutput output;
+    output.listed = [this](std::string_view line) { listed_.emplace_back(line); };
+    output.complaint = [this](std::string_view line) { complaints_.emplace_back(line); };
+    output.remove = std::move(remove);
+    return Prune(state_, false, output);
+  }
+
+  bool Exists(const std::string& name) const {
+    return std::filesystem::exists(scratch_.Path() / "temp" / name);
+  }
+
+  ScratchDir scratch_;
+  ConversionState state_;
+  std::vector<std::string> listed_;
+  std::vector<std::string> complaints_;
+};
+
+// A file that cannot be removed is named, the others are removed all the same, and the outcome
+// says that pruning fell short; the record keeps the file for the next --prune.
+TEST_F(PruneTest, FileThatCannotBeRemovedIsNamedAndTheOthersGo) {
+  Convert(R"(<p id="1"/><p id="2"/><p id="3"/>)");
+  Convert(R"(<p id="1"/>)");
+
+  const PruneOutcome outcome = PruneWith([this](const std::string& path) {
+    if (path == state_.OutputDir + "2.xml") {
+      errno = EACCES;
+      return -1;
+    }
+    return platform::Remove(path);
+  });
+
+  EXPECT_EQ(outcome.removed, 1u);
+  EXPECT_FALSE(outcome.complete);
+  EXPECT_THAT(listed_, ElementsAre("removed " + state_.OutputDir + "3.xml"));
+  EXPECT_THAT(complaints_,
+              ElementsAre("cannot remove " + state_.OutputDir + "2.xml: " + std::strerror(EACCES)));
+  EXPECT_TRUE(Exists("2.xml"));
+  EXPECT_FALSE(Exists("3.xml"));
+
+  Convert(R"(<p id="1"/>)");
+  listed_.clear();
+  complaints_.clear();
+  const PruneOutcome again = PruneWith(platform::Remove);
+  EXPECT_TRUE(again.complete);
+  EXPECT_THAT(listed_, ElementsAre("removed " + state_.OutputDir + "2.xml"));
+  EXPECT_THAT(complaints_, IsEmpty());
+}
+
+// A run that does not prune keeps the earlier runs' files in the record, so that a later --prune
+// still finds them.
+TEST_F(PruneTest, RecordKeepsWhatEarlierRunsWroteUntilItIsPruned) {
+  Convert(R"(<p id="1"/><p id="2"/>)");
+  Convert(R"(<p id="1"/><p id="3"/>)");
+  Convert(R"(<p id="1"/>)");
+
+  EXPECT_TRUE(PruneWith(platform::Remove).complete);
+
+  EXPECT_THAT(listed_, ElementsAre("removed " + state_.OutputDir + "2.xml",
+                                   "removed " + state_.OutputDir + "3.xml"));
+  EXPECT_TRUE(Exists("1.xml"));
+}
+
+}  // namespace
+}  // namespace tomil::testing
