@@ -85,6 +85,8 @@ void CheckOutputAndClean(const fs::path& output) {
     if (name.starts_with(".tomilconv-") && name.ends_with(".tmp")) {
       Violation("a temporary file was left: " + name);
     }
+    // The record of the run's files is a list of names, no document.
+    if (name.starts_with(".tomilconv-record-")) continue;
     if (!name.starts_with("p_") && !IsWellFormed(entry.path())) {
       Violation("a malformed document was written: " + name);
     }
