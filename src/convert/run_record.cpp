@@ -1,9 +1,13 @@
 #include "convert/run_record.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <unordered_set>
 
 #include "support/output_record.h"
 #include "support/platform.h"
+#include "support/utf8_path.h"
 
 namespace tomil {
 namespace {
@@ -32,6 +36,27 @@ std::vector<std::string> RecordedElsewhere(const ConversionState& state) {
   return names;
 }
 
+// The files that the records of the folder's other exports name: a file that two exports wrote
+// (a person of one id in both) may hold the other export's bytes now, and is not this one's to
+// remove.
+std::unordered_set<std::string> NamedByOtherRecords(const ConversionState& state) {
+  std::unordered_set<std::string> names;
+  const std::string own = platform::FileNameKey(RecordPath(state));
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(PathFromUtf8(state.OutputDir), error)) {
+    const std::string path = state.OutputDir + Utf8FromPath(entry.path().filename());
+    if (!IsRecordName(Utf8FromPath(entry.path().filename())) ||
+        platform::FileNameKey(path) == own) {
+      continue;
+    }
+    for (const std::string& name : ReadOutputRecord(path).value_or(std::vector<std::string>())) {
+      names.insert(platform::FileNameKey(state.OutputDir + name));
+    }
+  }
+  return names;
+}
+
 }  // namespace
 
 std::string SummaryName(const ConversionState& state) {
@@ -53,8 +78,12 @@ void RecordOutputs(const ConversionState& state) {
 }
 
 std::vector<std::string> StaleOutputs(const ConversionState& state) {
+  const std::unordered_set<std::string> others = NamedByOtherRecords(state);
   std::vector<std::string> paths;
-  for (const std::string& name : RecordedElsewhere(state)) paths.push_back(state.OutputDir + name);
+  for (const std::string& name : RecordedElsewhere(state)) {
+    const std::string path = state.OutputDir + name;
+    if (!others.contains(platform::FileNameKey(path))) paths.push_back(path);
+  }
   std::sort(paths.begin(), paths.end());
   return paths;
 }

@@ -20,7 +20,8 @@ void RecordOutputs(const ConversionState& state);
 
 // The files that earlier runs of the export recorded, that this run did not write and that are
 // still regular files in the output folder: those of the persons and pictures the tree no longer
-// has. Nothing that the record does not name, and nothing without a record. Sorted paths.
+// has. Nothing that the record does not name, nothing that the record of another export in the
+// folder names too, and nothing without a record. Sorted paths.
 std::vector<std::string> StaleOutputs(const ConversionState& state);
 
 }  // namespace tomil

@@ -112,5 +112,22 @@ TEST_F(PruneTest, RecordKeepsWhatEarlierRunsWroteUntilItIsPruned) {
   EXPECT_TRUE(Exists("1.xml"));
 }
 
+// Two exports share the folder and a person's id: the file is the other export's now, and stays.
+TEST_F(PruneTest, FileThatAnotherExportRecordedStays) {
+  Convert(R"(<p id="1"/><p id="2"/>)");
+  ConversionState other;
+  other.SourcePath = scratch_.Write("other.xml", Tree(R"(<p id="2"><n>other</n></p>)"));
+  other.SummaryPath = scratch_.File("temp/other.xml");
+  other.OutputDir = state_.OutputDir;
+  SilentListener listener;
+  ConvertTree(other, listener);
+  Convert(R"(<p id="1"/>)");
+
+  EXPECT_TRUE(PruneWith(platform::Remove).complete);
+
+  EXPECT_THAT(listed_, IsEmpty());
+  EXPECT_TRUE(Exists("2.xml"));
+}
+
 }  // namespace
 }  // namespace tomil::testing
