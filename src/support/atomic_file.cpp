@@ -189,6 +189,7 @@ bool AtomicFile::Commit() {
     char beyond = 0;
     if (platform::Read(earlier_, &beyond, 1) == 0) {
       CloseEarlier();  // the earlier file holds exactly these bytes: it stays as it is
+      KeepSpelling();
       return false;
     }
     Diverge();
@@ -198,7 +199,14 @@ bool AtomicFile::Commit() {
   if (CurrentFileSystem().Close(fd) != 0) Fail("write", errno);
   if (CurrentFileSystem().Rename(temporary_, target_) != 0) Fail("replace", errno);
   temporary_.clear();
+  KeepSpelling();
   return true;
+}
+
+// The target under its name as written, should an earlier file of that name in other case have
+// kept its own spelling (Windows).
+void AtomicFile::KeepSpelling() {
+  if (platform::SpellAsWritten(target_) != 0) Fail("rename", errno);
 }
 
 // Gives the unnamed file the target's name: true when done. Should something have taken that name

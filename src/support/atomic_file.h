@@ -83,6 +83,7 @@ class AtomicFile {
   bool EarlierContinuesWith(std::string_view bytes);
   void Diverge();
   void CloseEarlier() noexcept;
+  void KeepSpelling();
   void WriteAll(std::string_view bytes);
   void Discard() noexcept;
   [[noreturn]] void Fail(std::string_view step, int error);

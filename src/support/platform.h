@@ -56,6 +56,11 @@ int Close(int fd);
 int Replace(const std::string& from, const std::string& to);
 // Removes a file: 0, or -1 with errno set.
 int Remove(const std::string& path);
+// Gives the file at path the name's spelling as written, where the platform found it under a
+// spelling that differs in case only (Windows, where such names are one file): a re-run that only
+// changes the case of a name leaves the file under the new spelling, as on POSIX, where the two
+// are two files. 0, or -1 with errno set.
+int SpellAsWritten(const std::string& path);
 
 // Which file a path names, the same however it is reached (a link, a second hard link, a path
 // through ".."): the device and the file's number (on Windows the volume's serial number and the

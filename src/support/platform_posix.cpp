@@ -142,6 +142,8 @@ int RefuseIfNotRegular(int fd) {
 
 }  // namespace
 
+int SpellAsWritten(const std::string&) { return 0; }
+
 int TakeLock(const std::string& path) {
   for (;;) {
     // Never through a link: one left in the lock's place could make the run create or open a file

@@ -292,4 +292,24 @@ void CheckPathLimits(const std::string& path) {
 
 std::string FileNameProblem(std::string_view name) { return WindowsFileNameProblem(name); }
 
+int SpellAsWritten(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(wide.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  FindClose(search);
+  const std::size_t folder = wide.find_last_of(L"\\/:") + 1;  // 0 when there is no folder part
+  const std::wstring written = wide.substr(folder);
+  const std::wstring there = found.cFileName;
+  // Only a name that differs in case alone: one that Windows resolved otherwise (a trailing dot
+  // dropped, a short name) is left as it is.
+  if (written == there ||
+      CompareStringOrdinal(written.data(), static_cast<int>(written.size()), there.data(),
+                           static_cast<int>(there.size()), TRUE) != CSTR_EQUAL) {
+    return 0;
+  }
+  const std::wstring from = wide.substr(0, folder) + there;
+  return MoveFileExW(from.c_str(), wide.c_str(), 0) ? 0 : FailWithLastError();
+}
+
 }  // namespace tomil::platform

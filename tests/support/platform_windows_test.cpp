@@ -40,6 +40,18 @@ TEST(WindowsPlatformTest, ReplacesAnExistingFileInOneStep) {
   EXPECT_THAT(Names(dir.Path()), ElementsAre("7.xml"));  // no temporary file left
 }
 
+// Names that differ in case only are one file on Windows; a re-run that changes only the case of a
+// name leaves the file under the new spelling, as on Linux, whether its bytes changed or not.
+TEST(WindowsPlatformTest, RerunLeavesTheFileUnderTheNewSpelling) {
+  for (const char* bytes : {"same", "other"}) {
+    ScratchDir dir;
+    dir.Write("A.xml", "same");
+    WriteFileAtomically(dir.File("a.xml"), bytes);
+    EXPECT_THAT(Names(dir.Path()), ElementsAre("a.xml")) << bytes;
+    EXPECT_EQ(ReadFile(dir.Path() / "a.xml"), bytes);
+  }
+}
+
 TEST(WindowsPlatformTest, ReplacingAFolderFailsAndKeepsIt) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.Path() / "7.xml");
