@@ -33,7 +33,8 @@ bool SameText(const XmlNode& a, const XmlNode& b) {
 
 }  // namespace
 
-std::string DescribeClash(const FileWriter& earlier, const FileWriter& later) {
+std::string DescribeClash(const std::string& folder, const FileWriter& earlier,
+                          const FileWriter& later) {
   using Kind = FileWriter::Kind;
   if (earlier.kind == Kind::Picture && later.kind == Kind::Picture &&
       (earlier.picture == later.picture || SameText(earlier.picture, later.picture))) {
@@ -43,8 +44,8 @@ std::string DescribeClash(const FileWriter& earlier, const FileWriter& later) {
   if (earlier.kind == later.kind && earlier.kind == Kind::Picture) {
     what = "another " + what.substr(2);
   }
-  std::string message = later.path + ": " + Describe(later) + " replaces " + what;
-  if (earlier.path != later.path) message += " (" + earlier.path + ")";
+  std::string message = folder + later.name + ": " + Describe(later) + " replaces " + what;
+  if (earlier.name != later.name) message += " (" + folder + earlier.name + ")";
   return message;
 }
 

@@ -21,13 +21,14 @@ struct FileWriter {
   std::string id;
   // A picture's source element.
   XmlNode picture;
-  // The path as written, which on Windows may differ from another writer's in case only.
-  std::string path;
+  // The file's name in the output folder as written, which on Windows may differ from another
+  // writer's in case only.
+  std::string name;
 };
 
-// The files a pass puts on the disk and who wrote each last, by name as the platform tells names
-// apart (the pass's thread only); and how many were written anew or already held their bytes and
-// stayed untouched (counted by the output thread).
+// The files a pass puts on the disk and who wrote each last, by their names in the output folder
+// as the platform tells names apart (the pass's thread only); and how many were written anew or
+// already held their bytes and stayed untouched (counted by the output thread).
 struct OutputFiles {
   std::unordered_map<std::string, FileWriter> Names;
   std::atomic<std::size_t> Written{0};
@@ -45,9 +46,10 @@ struct OutputFiles {
 };
 
 // Where one file of the run replaces another file of the same run: a sentence that names the file
-// and both writers ("... p_photo.jpg: a picture written for person 7 (id 12) replaces another
-// picture written for person 3 (id 5)"), or empty where the second write is no clash: the same
-// picture again, or another picture of exactly the same bytes.
-std::string DescribeClash(const FileWriter& earlier, const FileWriter& later);
+// in folder and both writers ("temp/p_photo.jpg: a picture written for person 7 (id 12) replaces
+// another picture written for person 3 (id 5)"), or empty where the second write is no clash: the
+// same picture again, or another picture of exactly the same bytes.
+std::string DescribeClash(const std::string& folder, const FileWriter& earlier,
+                          const FileWriter& later);
 
 }  // namespace tomil

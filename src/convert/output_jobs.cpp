@@ -14,9 +14,12 @@ void ThrowAsPersonsFailure(const std::string& source, std::size_t position, cons
 
 namespace {
 
+// Every output is in the output folder: its name there is enough, and mostly short enough to need
+// no memory of its own.
 FileWriter WriterAtHand(const ConversionState& state, const std::string& path,
                         FileWriter::Kind kind, const XmlNode& picture) {
-  return FileWriter{kind, state.PersonPosition, state.PersonId, picture, path};
+  return FileWriter{kind, state.PersonPosition, state.PersonId, picture,
+                    path.substr(state.OutputDir.size())};
 }
 
 [[noreturn]] void RefuseClash(const std::string& clash) {
@@ -42,18 +45,19 @@ std::string OutputNameProblem(std::string_view name) {
 
 void CheckForClash(const ConversionState& state, const std::string& path, FileWriter::Kind kind) {
   if (!state.FailOnClash) return;
-  const auto found = state.Files.Names.find(platform::FileNameKey(path));
+  FileWriter writer = WriterAtHand(state, path, kind, {});
+  const auto found = state.Files.Names.find(platform::FileNameKey(writer.name));
   if (found == state.Files.Names.end()) return;
-  const std::string clash = DescribeClash(found->second, WriterAtHand(state, path, kind, {}));
+  const std::string clash = DescribeClash(state.OutputDir, found->second, writer);
   if (!clash.empty()) RefuseClash(clash);
 }
 
 bool NoteFileWritten(ConversionState& state, const std::string& path, FileWriter::Kind kind,
                      const XmlNode& picture) {
   FileWriter writer = WriterAtHand(state, path, kind, picture);
-  const auto [entry, first] = state.Files.Names.try_emplace(platform::FileNameKey(path));
+  const auto [entry, first] = state.Files.Names.try_emplace(platform::FileNameKey(writer.name));
   if (!first) {
-    const std::string clash = DescribeClash(entry->second, writer);
+    const std::string clash = DescribeClash(state.OutputDir, entry->second, writer);
     if (!clash.empty() && state.FailOnClash) RefuseClash(clash);
     if (!clash.empty() && state.Listener != nullptr) state.Listener->FileClash(clash);
   }

@@ -73,10 +73,11 @@ bool NoteFileWritten(ConversionState& state, const std::string& path, FileWriter
 // is written.
 void CheckForClash(const ConversionState& state, const std::string& path, FileWriter::Kind kind);
 
-// Runs write(known) for the file at path (written as kind, a picture from the element picture), which returns false when the file held its bytes
-// already, as SubmitOutput runs work; the file counts among the run's files, written or unchanged.
-// The write is told what is known of an earlier file there: none in a fresh output folder the
-// first time the pass writes that name. Returns whether it is that first time.
+// Runs write(known) for the file at path (written as kind, a picture from the element picture),
+// which returns false when the file held its bytes already, as SubmitOutput runs work; the file
+// counts among the run's files, written or unchanged. The write is told what is known of an earlier
+// file there: none in a fresh output folder the first time the pass writes that name. Returns
+// whether it is that first time.
 template <typename Write>
 bool SubmitFileOutput(ConversionState& state, const std::string& path, FileWriter::Kind kind,
                       const XmlNode& picture, std::size_t cost, Write write) {

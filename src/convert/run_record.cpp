@@ -28,8 +28,8 @@ std::vector<std::string> RecordedElsewhere(const ConversionState& state) {
   std::vector<std::string> names;
   if (!state.Files.Recorded) return names;
   for (const std::string& name : *state.Files.Recorded) {
-    const std::string path = state.OutputDir + name;
-    if (!state.Files.Names.contains(platform::FileNameKey(path)) && IsRegularFileAt(path)) {
+    if (!state.Files.Names.contains(platform::FileNameKey(name)) &&
+        IsRegularFileAt(state.OutputDir + name)) {
       names.push_back(name);
     }
   }
@@ -41,17 +41,15 @@ std::vector<std::string> RecordedElsewhere(const ConversionState& state) {
 // remove.
 std::unordered_set<std::string> NamedByOtherRecords(const ConversionState& state) {
   std::unordered_set<std::string> names;
-  const std::string own = platform::FileNameKey(RecordPath(state));
+  const std::string own = platform::FileNameKey(RecordPath(state).substr(state.OutputDir.size()));
   std::error_code error;
   for (const auto& entry :
        std::filesystem::directory_iterator(PathFromUtf8(state.OutputDir), error)) {
-    const std::string path = state.OutputDir + Utf8FromPath(entry.path().filename());
-    if (!IsRecordName(Utf8FromPath(entry.path().filename())) ||
-        platform::FileNameKey(path) == own) {
-      continue;
-    }
-    for (const std::string& name : ReadOutputRecord(path).value_or(std::vector<std::string>())) {
-      names.insert(platform::FileNameKey(state.OutputDir + name));
+    const std::string record = Utf8FromPath(entry.path().filename());
+    if (!IsRecordName(record) || platform::FileNameKey(record) == own) continue;
+    for (const std::string& name :
+         ReadOutputRecord(state.OutputDir + record).value_or(std::vector<std::string>())) {
+      names.insert(platform::FileNameKey(name));
     }
   }
   return names;
@@ -72,7 +70,7 @@ void ReadRecordedOutputs(ConversionState& state) {
 void RecordOutputs(const ConversionState& state) {
   std::vector<std::string> names = RecordedElsewhere(state);
   for (const auto& [key, writer] : state.Files.Names) {
-    names.push_back(writer.path.substr(state.OutputDir.size()));
+    names.push_back(writer.name);
   }
   WriteOutputRecord(RecordPath(state), SummaryName(state), std::move(names));
 }
@@ -81,8 +79,7 @@ std::vector<std::string> StaleOutputs(const ConversionState& state) {
   const std::unordered_set<std::string> others = NamedByOtherRecords(state);
   std::vector<std::string> paths;
   for (const std::string& name : RecordedElsewhere(state)) {
-    const std::string path = state.OutputDir + name;
-    if (!others.contains(platform::FileNameKey(path))) paths.push_back(path);
+    if (!others.contains(platform::FileNameKey(name))) paths.push_back(state.OutputDir + name);
   }
   std::sort(paths.begin(), paths.end());
   return paths;
