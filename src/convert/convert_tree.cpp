@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -315,8 +316,9 @@ void ConvertPersonAt(ConversionState& state, const XmlNodeList& persons, std::si
   } catch (const Interrupted&) {
     throw;
   } catch (const std::exception& failure) {
-    throw ConversionError(state.SourcePath, position, has_id ? state.PersonId : std::string(),
-                          has_id, DescribeFailure(failure));
+    std::throw_with_nested(ConversionError(state.SourcePath, position,
+                                           has_id ? state.PersonId : std::string(), has_id,
+                                           DescribeFailure(failure)));
   }
 }
 

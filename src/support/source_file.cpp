@@ -84,7 +84,7 @@ std::string_view SourceFile::ReadBack(const SourceSpan& span, std::string& buffe
   }
   buffer.resize(DropCrBeforeLf(buffer.data(), got));
   if (buffer.size() != span.size || TextHash(buffer) != span.hash) {
-    throw FileError("cannot read " + path_ + " again: the file changed while it was converted");
+    throw SourceChanged("cannot read " + path_ + " again: the file changed while it was converted");
   }
   return buffer;
 }

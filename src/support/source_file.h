@@ -40,7 +40,8 @@ class SourceFile {
   // Up to size bytes from offset on: how many (0 at the end), or -1 with errno set.
   long ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const;
 
-  // The text at span, read into buffer; fails with FileError when the file no longer holds it.
+  // The text at span, read into buffer; fails with SourceChanged when the file no longer holds it,
+  // and with FileError when it cannot be read.
   std::string_view ReadBack(const SourceSpan& span, std::string& buffer) const;
 
  private:
