@@ -30,7 +30,8 @@ std::uint64_t TextHash(std::string_view text);
 // their spans, on any thread.
 class SourceFile {
  public:
-  // Fails with XmlError, naming path, when the file cannot be opened.
+  // Fails with XmlError, naming path, when the file cannot be opened or is no regular file (a
+  // FIFO, a device, a socket); never waits for such a file.
   static std::shared_ptr<const SourceFile> Open(const std::string& path);
   ~SourceFile();
   SourceFile(const SourceFile&) = delete;
