@@ -342,7 +342,7 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   state.XMLDoc1.OpenFile(
       state.SourcePath,
       [&listener](std::uint64_t read, std::uint64_t total) { listener.SourceRead(read, total); },
-      ahead.Offer(output));
+      ahead.Offer(output), state.StopRequested);
   if (!state.OutputFolderHeld) folder = OutputFolderLock::TakeIfWritable(state.OutputDir);
   StartSummary(state);
   const XmlNodeList persons = state.SourceCursor.ChildList();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,9 +47,11 @@ class XmlDocument {
   bool IsOpen() const { return source_ != nullptr; }
 
   // Parses the file whole, telling progress (when given) as it reads and element_ended (when given)
-  // of every element as it ends. Fails with XmlError naming the file, the line and the reason.
+  // of every element as it ends. Fails with XmlError naming the file, the line and the reason, and
+  // with Interrupted as soon as stop (when given) is set while the file is read. A source that is
+  // no regular file (a FIFO, a device) is refused at once, without waiting for anything.
   void OpenFile(const std::string& path, const ReadProgress& progress = {},
-                const ElementEnded& element_ended = {});
+                const ElementEnded& element_ended = {}, const std::atomic<bool>* stop = nullptr);
 
   // The top-level nodes: the top element and any comments and processing instructions around it.
   XmlNodeList TopNodes() const;

@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hostile/hostile_support.h"
 #include "support/output_folder_lock.h"
@@ -129,6 +131,88 @@ TEST_P(ProcessStop, PartWayLeavesOnlyCompleteFilesAndTheEarlierSummary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProcessStop, ::testing::Values(SIGKILL, SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
+
+// A source of many small persons, none of them placed: with --placed the run is nearly all the
+// reading of the source, which takes a second or more.
+void WriteManyPersons(const fs::path& path, int persons) {
+  std::string bytes = "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers>\n";
+  for (int k = 0; k < persons; ++k) {
+    bytes += "<p id=\"" + std::to_string(k) + "\"><a>x</a><b>y</b></p>\n";
+  }
+  bytes += "</Pers></tomilrecord>\n";
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// How many bytes the process has read so far, by the system's count; an ended process that is not
+// yet reaped still tells.
+long long BytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string field;
+  long long value = -1;
+  while (io >> field >> value) {
+    if (field == "rchar:") return value;
+  }
+  return -1;
+}
+
+// A stop signal while the source is read ends the run there, not once the whole source is read:
+// it exits with 128 plus the signal's number, having written nothing and left no temporary file
+// and no lock. The source and a whole run's time are the suite's.
+class StopWhileReading : public ::testing::TestWithParam<int> {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new ScratchDir;
+    fs::create_directories(root_->Path() / "temp");
+    WriteManyPersons(root_->Path() / "tree.xml", 2'000'000);
+    const auto start = std::chrono::steady_clock::now();
+    const CliOutcome outcome = WaitForCli(StartCli(kArguments, root_->Path()));
+    whole_run_seconds_ = SecondsSince(start);
+    ASSERT_EQ(outcome.exit_status, 0) << outcome.errors;
+  }
+  static void TearDownTestSuite() {
+    delete root_;
+    root_ = nullptr;
+  }
+
+  static inline const std::vector<std::string> kArguments{"--quiet", "--placed", "tree.xml"};
+  static inline ScratchDir* root_ = nullptr;
+  static inline double whole_run_seconds_ = 0;
+};
+
+TEST_P(StopWhileReading, EndsTheRunAtOnceLeavingTheFolderAsItWas) {
+  const int signal = GetParam();
+  const fs::path output = root_->Path() / "temp";
+  const std::map<std::string, std::string> before = FilesIn(output);
+
+  const CliProcess running = StartCli(kArguments, root_->Path());
+  ASSERT_GT(running.pid, 0);
+  // The program holds its folder before it reads the source, and watches for signals before that.
+  while (!fs::exists(output / kLockFileName) && IsRunning(running.pid)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto signalled = std::chrono::steady_clock::now();
+  ::kill(running.pid, signal);
+  const long long read_when_signalled = BytesRead(running.pid);
+  while (IsRunning(running.pid)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const double seconds = SecondsSince(signalled);
+  const long long read_in_all = BytesRead(running.pid);
+  const CliOutcome outcome = WaitForCli(running);
+
+  ASSERT_EQ(outcome.exit_status, 128 + signal) << outcome.errors;
+  // The reading stops within a block or two of the source, whatever the machine's speed.
+  ASSERT_GE(read_when_signalled, 0);
+  EXPECT_LT(read_in_all - read_when_signalled, 8 << 20) << "bytes read after the signal";
+  EXPECT_LT(seconds, whole_run_seconds_ / 2)
+      << "a whole run takes " << whole_run_seconds_ << " seconds";
+  EXPECT_EQ(FilesIn(output), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopWhileReading, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 }  // namespace
