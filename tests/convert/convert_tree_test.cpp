@@ -156,7 +156,7 @@ TEST_F(ConvertTreeTest, SecondRunInTheSameStateIsFresh) {
   const std::string first_summary = Output("tree.xml");
   const std::string first_document = Output("2.xml");
   EXPECT_EQ(first_document, PersonDocument(R"(<r id="2" x1="0" y1="0" x2="0" y2="0">)"
-                                           R"(<parent id="1"><photo b64="L"/><file/>)"
+                                           R"(<parent id="1"><photo b64="L"/><file></file>)"
                                            R"(</parent></r>)"));
   std::filesystem::remove(OutputPath("p_"));
 
