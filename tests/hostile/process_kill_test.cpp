@@ -160,38 +160,21 @@ long long BytesRead(pid_t pid) {
   return -1;
 }
 
-// A stop signal while the source is read ends the run there, not once the whole source is read:
-// it exits with 128 plus the signal's number, having written nothing and left no temporary file
-// and no lock. The source and a whole run's time are the suite's.
-class StopWhileReading : public ::testing::TestWithParam<int> {
- protected:
-  static void SetUpTestSuite() {
-    root_ = new ScratchDir;
-    fs::create_directories(root_->Path() / "temp");
-    WriteManyPersons(root_->Path() / "tree.xml", 2'000'000);
-    const auto start = std::chrono::steady_clock::now();
-    const CliOutcome outcome = WaitForCli(StartCli(kArguments, root_->Path()));
-    whole_run_seconds_ = SecondsSince(start);
-    ASSERT_EQ(outcome.exit_status, 0) << outcome.errors;
-  }
-  static void TearDownTestSuite() {
-    delete root_;
-    root_ = nullptr;
-  }
-
-  static inline const std::vector<std::string> kArguments{"--quiet", "--placed", "tree.xml"};
-  static inline ScratchDir* root_ = nullptr;
-  static inline double whole_run_seconds_ = 0;
+// How one stopped run went: its outcome, the seconds from the signal to its end, and the bytes it
+// read after the signal.
+struct StoppedRun {
+  CliOutcome outcome;
+  double seconds = 0;
+  long long read_after_signal = -1;
 };
 
-TEST_P(StopWhileReading, EndsTheRunAtOnceLeavingTheFolderAsItWas) {
-  const int signal = GetParam();
-  const fs::path output = root_->Path() / "temp";
-  const std::map<std::string, std::string> before = FilesIn(output);
-
-  const CliProcess running = StartCli(kArguments, root_->Path());
-  ASSERT_GT(running.pid, 0);
-  // The program holds its folder before it reads the source, and watches for signals before that.
+// Starts the program and sends it signal once it holds its output folder, which it takes after
+// watching for signals and before reading the source.
+StoppedRun StopOnceTheFolderIsHeld(const std::vector<std::string>& arguments,
+                                   const fs::path& folder, const fs::path& output, int signal) {
+  StoppedRun run;
+  const CliProcess running = StartCli(arguments, folder);
+  if (running.pid <= 0) return run;
   while (!fs::exists(output / kLockFileName) && IsRunning(running.pid)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -199,21 +182,41 @@ TEST_P(StopWhileReading, EndsTheRunAtOnceLeavingTheFolderAsItWas) {
   ::kill(running.pid, signal);
   const long long read_when_signalled = BytesRead(running.pid);
   while (IsRunning(running.pid)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const double seconds = SecondsSince(signalled);
-  const long long read_in_all = BytesRead(running.pid);
-  const CliOutcome outcome = WaitForCli(running);
-
-  ASSERT_EQ(outcome.exit_status, 128 + signal) << outcome.errors;
-  // The reading stops within a block or two of the source, whatever the machine's speed.
-  ASSERT_GE(read_when_signalled, 0);
-  EXPECT_LT(read_in_all - read_when_signalled, 8 << 20) << "bytes read after the signal";
-  EXPECT_LT(seconds, whole_run_seconds_ / 2)
-      << "a whole run takes " << whole_run_seconds_ << " seconds";
-  EXPECT_EQ(FilesIn(output), before);
+  run.seconds = SecondsSince(signalled);
+  if (read_when_signalled >= 0)
+    run.read_after_signal = BytesRead(running.pid) - read_when_signalled;
+  run.outcome = WaitForCli(running);
+  return run;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopWhileReading, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
+// A stop signal while the source is read ends the run there, not once the whole source is read:
+// it exits with 128 plus the signal's number, having written nothing and left no temporary file
+// and no lock. One source and one whole run for the three signals.
+TEST(StopWhileReading, EndsTheRunAtOnceLeavingTheFolderAsItWas) {
+  ScratchDir root;
+  const fs::path output = root.Path() / "temp";
+  fs::create_directories(output);
+  WriteManyPersons(root.Path() / "tree.xml", 2'000'000);
+  const std::vector<std::string> arguments{"--quiet", "--placed", "tree.xml"};
+  const auto start = std::chrono::steady_clock::now();
+  const CliOutcome whole = WaitForCli(StartCli(arguments, root.Path()));
+  const double whole_run_seconds = SecondsSince(start);
+  ASSERT_EQ(whole.exit_status, 0) << whole.errors;
+  const std::map<std::string, std::string> before = FilesIn(output);
+
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    const StoppedRun run = StopOnceTheFolderIsHeld(arguments, root.Path(), output, signal);
+
+    ASSERT_EQ(run.outcome.exit_status, 128 + signal) << run.outcome.errors;
+    // The reading stops within a block or two of the source, whatever the machine's speed.
+    ASSERT_GE(run.read_after_signal, 0);
+    EXPECT_LT(run.read_after_signal, 8 << 20) << "bytes read after the signal";
+    EXPECT_LT(run.seconds, whole_run_seconds / 2)
+        << "a whole run takes " << whole_run_seconds << " seconds";
+    EXPECT_EQ(FilesIn(output), before);
+  }
+}
 
 }  // namespace
 }  // namespace tomil::testing
