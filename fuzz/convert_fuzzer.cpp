@@ -132,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Violation(std::string("an error names no file: ") + error.what());
     }
     // Nothing changes the source during a run: a text read again from it must be the one parsed.
-    if (what.find("changed while it was converted") != std::string_view::npos) {
+    // Told by the failure's kind: the message may quote the source's own words (an id, say).
+    if (tomil::HoldsFailure<tomil::SourceChanged>(error)) {
       Violation(std::string("a text read again from the source differs: ") + error.what());
     }
   }

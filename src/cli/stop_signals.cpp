@@ -1,6 +1,7 @@
 #include "cli/stop_signals.h"
 
 #include <csignal>
+#include <cstdlib>
 
 namespace tomil {
 namespace {
@@ -18,11 +19,13 @@ constexpr int kStopSignals[] = {
 #endif
 };
 
-// Only lock-free atomics and resetting its own signal, which C++ allows a handler to do; the next
-// such signal then ends the process as usual.
+// Every stop signal goes back to its usual effect, so that the next one of any kind ends the
+// process at once (POSIX counts signal() among the calls a handler may make). One that arrives
+// while the first is still being handled ends the process here. Only lock-free atomics besides.
 extern "C" void OnStopSignal(int number) {
-  std::signal(number, SIG_DFL);
-  stop_signal = number;
+  for (int each : kStopSignals) std::signal(each, SIG_DFL);
+  int none = 0;
+  if (!stop_signal.compare_exchange_strong(none, number)) std::_Exit(128 + number);
   stop_requested = true;
 }
 

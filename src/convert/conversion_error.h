@@ -9,7 +9,8 @@
 namespace tomil {
 
 // A failure while one person was converted: the message names the source, the person's position
-// and, once it was read, the person's id before the reason.
+// and, once it was read, the person's id before the reason. Thrown with the failure it tells of
+// nested (std::throw_with_nested), so that the failure's kind stays known (HoldsFailure).
 class ConversionError : public Error {
  public:
   ConversionError(const std::string& source, std::size_t position, std::string id, bool has_id,

@@ -83,8 +83,9 @@ struct ConversionState {
   // The program holds the output folder for the run already (OutputFolderLock); otherwise the pass
   // takes it itself once the source is read.
   bool OutputFolderHeld = false;
-  // Set from outside the pass (a signal, say) to stop it at the next person; it then fails with
-  // Interrupted, every file already put in place whole and the summary not written.
+  // Set from outside the pass (a signal, say) to stop it while the source is read or at the next
+  // person; it then fails with Interrupted, every file already put in place whole and the summary
+  // not written.
   const std::atomic<bool>* StopRequested = nullptr;
 };
 

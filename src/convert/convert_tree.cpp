@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -318,8 +319,9 @@ void ConvertPersonAt(ConversionState& state, const XmlNodeList& persons, std::si
   } catch (const Interrupted&) {
     throw;
   } catch (const std::exception& failure) {
-    throw ConversionError(state.SourcePath, position, has_id ? state.PersonId : std::string(),
-                          has_id, DescribeFailure(failure));
+    std::throw_with_nested(ConversionError(state.SourcePath, position,
+                                           has_id ? state.PersonId : std::string(), has_id,
+                                           DescribeFailure(failure)));
   }
 }
 
@@ -369,7 +371,7 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   state.XMLDoc1.OpenFile(
       state.SourcePath,
       [&listener](std::uint64_t read, std::uint64_t total) { listener.SourceRead(read, total); },
-      ahead.Offer(output));
+      ahead.Offer(output), state.StopRequested);
   if (!state.OutputFolderHeld) folder = OutputFolderLock::TakeIfWritable(state.OutputDir);
   ReadRecordedOutputs(state);
   StartSummary(state);

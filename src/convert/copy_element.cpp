@@ -47,8 +47,10 @@ bool IsTextLeaf(const XmlNodeList& children) {
 }
 
 // The picture's name is the text of the first file element beside it; a parent without one gets
-// an empty one, which later copies of that parent then carry. The name may neither lead out of the
-// output folder nor name something that the platform cannot take as a file.
+// an empty one, which later copies of that parent then carry. Read, an empty file element holds an
+// empty text: a text leaf from then on, and a picture of its own where it is marked as one. The
+// name may neither lead out of the output folder nor name something that the platform cannot take
+// as a file.
 std::string PicturePath(const ConversionState& state, const XmlNode& source) {
   const std::string name = "p_" + source.ParentElement().ChildList().Named("file").ReadText();
   const std::string problem = OutputNameProblem(name);

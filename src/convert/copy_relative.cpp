@@ -25,8 +25,9 @@ class PictureRecording {
   std::vector<XmlNode> pictures_;
 };
 
-// Copies the person's content node by node, and keeps its bytes unless the copy added an element
-// to the source (a picture's empty file element): the copies after it show that element.
+// Copies the person's content node by node, and keeps its bytes unless the copy added a node to
+// the source (a picture's file element, or the empty text that reading an empty one's text left in
+// it): the copies after it show that node.
 void CopyContent(ConversionState& state, OutputElement& target, const IndexedPerson& indexed) {
   const XmlNode& person = indexed.Node;
   const ContentMark mark = target.MarkContent();

@@ -9,7 +9,7 @@ namespace tomil {
 
 void ThrowAsPersonsFailure(const std::string& source, std::size_t position, const std::string& id,
                            const std::exception& failure) {
-  throw ConversionError(source, position, id, true, DescribeFailure(failure));
+  std::throw_with_nested(ConversionError(source, position, id, true, DescribeFailure(failure)));
 }
 
 namespace {

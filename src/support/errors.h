@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -30,6 +31,14 @@ class FileError : public Error {
   using Error::Error;
 };
 
+// The source no longer holds a text the parse found in it: it was changed or cut short while the
+// conversion ran. A kind of its own, so that it is told apart from a message that merely quotes
+// these words (an id, say).
+class SourceChanged : public FileError {
+ public:
+  using FileError::FileError;
+};
+
 // The run was asked to stop (an interrupt from the terminal, say) and stopped where it was safe.
 class Interrupted : public Error {
  public:
@@ -39,5 +48,19 @@ class Interrupted : public Error {
 // A failure told in words a person understands: our own errors say what they say; running out of
 // memory says so, whatever the library calls it.
 std::string DescribeFailure(const std::exception& failure);
+
+// Whether failure is of the kind Kind, or tells of one: an error that names where a failure
+// happened (the person at hand, say) keeps the failure as its nested exception.
+template <typename Kind>
+bool HoldsFailure(const std::exception& failure) {
+  if (dynamic_cast<const Kind*>(&failure) != nullptr) return true;
+  try {
+    std::rethrow_if_nested(failure);
+  } catch (const std::exception& cause) {
+    return HoldsFailure<Kind>(cause);
+  } catch (...) {
+  }
+  return false;
+}
 
 }  // namespace tomil

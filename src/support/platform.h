@@ -18,8 +18,14 @@ bool IsFolderDelimiter(char c);
 // The separator that the platform writes.
 char FolderSeparator();
 
-// Opens an existing file for reading: a descriptor, or -1 with errno set.
-int OpenForReading(const std::string& path);
+// What an open file is, as far as reading it whole goes: only a regular file has an end that is
+// known and reached without waiting.
+enum class FileKind { Regular, Pipe, Device, Socket, Other };
+// Opens an existing file for reading without waiting for anything on the way (a FIFO without a
+// writer, a device): a descriptor, with what it is in kind, or -1 with errno set (EISDIR for a
+// folder), with what it is in kind where that is why it cannot be opened (a socket) and kind left
+// alone otherwise. Reads from the descriptor wait as reads do.
+int OpenForReading(const std::string& path, FileKind& kind);
 // Reads up to size bytes: how many (0 at the end), or -1 with errno set.
 long Read(int fd, void* buffer, std::size_t size);
 // Reads up to size bytes from offset on, leaving the descriptor's own position alone, so that two

@@ -22,7 +22,44 @@ namespace tomil::platform {
 bool IsFolderDelimiter(char c) { return c == '/'; }
 char FolderSeparator() { return '/'; }
 
-int OpenForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+namespace {
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISFIFO(mode)) return FileKind::Pipe;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
+  if (S_ISSOCK(mode)) return FileKind::Socket;
+  return FileKind::Other;
+}
+
+}  // namespace
+
+// Without O_NONBLOCK, opening a FIFO waits for a writer, with no end, whatever signal comes.
+int OpenForReading(const std::string& path, FileKind& kind) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat status {};
+  if (fd < 0) {
+    // A socket is no file to open, which the system tells as "no such device or address".
+    const int error = errno;
+    if (error == ENXIO && ::stat(path.c_str(), &status) == 0) kind = KindOf(status.st_mode);
+    errno = error;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &status) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  kind = KindOf(status.st_mode);
+  return fd;
+}
 
 long Read(int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); }
 

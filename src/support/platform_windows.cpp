@@ -83,8 +83,8 @@ bool IsFolderDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
 char FolderSeparator() { return '\\'; }
 
 // Windows refuses to open a folder as "access denied"; it is told as on POSIX, where the reading
-// fails because the path is a folder.
-int OpenForReading(const std::string& path) {
+// fails because the path is a folder. Anything but a disk file (a pipe, a console) is told by kind.
+int OpenForReading(const std::string& path, FileKind& kind) {
   const std::wstring wide = Widen(path);
   const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0 && errno == EACCES) {
@@ -92,6 +92,13 @@ int OpenForReading(const std::string& path) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       errno = EISDIR;
     }
+  }
+  if (fd >= 0) {
+    const DWORD type = GetFileType(HandleOf(fd));
+    kind = type == FILE_TYPE_DISK   ? FileKind::Regular
+           : type == FILE_TYPE_PIPE ? FileKind::Pipe
+           : type == FILE_TYPE_CHAR ? FileKind::Device
+                                    : FileKind::Other;
   }
   return fd;
 }

@@ -40,6 +40,20 @@ std::size_t DropCrBeforeLf(char* text, std::size_t size) {
   return static_cast<std::size_t>(kept - text);
 }
 
+// What the source is when it is no regular file, in the words of the refusal.
+std::string NotRegular(platform::FileKind kind) {
+  switch (kind) {
+    case platform::FileKind::Pipe:
+      return "it is not a regular file (a FIFO)";
+    case platform::FileKind::Device:
+      return "it is not a regular file (a device)";
+    case platform::FileKind::Socket:
+      return "it is not a regular file (a socket)";
+    default:
+      return "it is not a regular file";
+  }
+}
+
 }  // namespace
 
 // Four lanes of eight bytes each, so that the multiplications overlap: a few gigabytes a second.
@@ -58,8 +72,15 @@ std::uint64_t TextHash(std::string_view text) {
   return Mix(Mix(lanes[0], lanes[1]), Mix(lanes[2], lanes[3]));
 }
 
+// Only a regular file is read: a FIFO or a device could keep the run waiting for input forever, and
+// the texts that stay in the source are read again at their offsets.
 std::shared_ptr<const SourceFile> SourceFile::Open(const std::string& path) {
-  const int fd = platform::OpenForReading(path);
+  platform::FileKind kind = platform::FileKind::Regular;
+  const int fd = platform::OpenForReading(path, kind);
+  if (kind != platform::FileKind::Regular) {
+    if (fd >= 0) platform::Close(fd);
+    throw XmlError("cannot read " + path + ": " + NotRegular(kind));
+  }
   if (fd < 0) throw XmlError("cannot read " + path + ": " + std::strerror(errno));
   return std::shared_ptr<const SourceFile>(new SourceFile(path, fd));
 }
@@ -84,7 +105,7 @@ std::string_view SourceFile::ReadBack(const SourceSpan& span, std::string& buffe
   }
   buffer.resize(DropCrBeforeLf(buffer.data(), got));
   if (buffer.size() != span.size || TextHash(buffer) != span.hash) {
-    throw FileError("cannot read " + path_ + " again: the file changed while it was converted");
+    throw SourceChanged("cannot read " + path_ + " again: the file changed while it was converted");
   }
   return buffer;
 }

@@ -30,7 +30,8 @@ std::uint64_t TextHash(std::string_view text);
 // their spans, on any thread.
 class SourceFile {
  public:
-  // Fails with XmlError, naming path, when the file cannot be opened.
+  // Fails with XmlError, naming path, when the file cannot be opened or is no regular file (a
+  // FIFO, a device, a socket); never waits for such a file.
   static std::shared_ptr<const SourceFile> Open(const std::string& path);
   ~SourceFile();
   SourceFile(const SourceFile&) = delete;
@@ -40,7 +41,8 @@ class SourceFile {
   // Up to size bytes from offset on: how many (0 at the end), or -1 with errno set.
   long ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const;
 
-  // The text at span, read into buffer; fails with FileError when the file no longer holds it.
+  // The text at span, read into buffer; fails with SourceChanged when the file no longer holds it,
+  // and with FileError when it cannot be read.
   std::string_view ReadBack(const SourceSpan& span, std::string& buffer) const;
 
  private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,14 +26,21 @@ inline constexpr int kMaxAttributes = 1000;
 // (0 when its size cannot be told).
 using ReadProgress = std::function<void(std::uint64_t read, std::uint64_t total)>;
 
-// The elements a conversion adds to a source it reads (XmlNodeList::Named), kept beside the
-// store, which never changes: an added element is numbered after the store's own nodes.
+// The nodes a conversion adds to a source it reads, kept beside the store, which never changes:
+// the elements that XmlNodeList::Named adds, and the empty text that reading the text of an element
+// without child nodes leaves in it (XmlNode::ReadText). An added node is numbered after the store's
+// own nodes.
 struct SourceAdditions {
-  struct Element {
-    std::string name;
+  struct Node {
+    NodeKind kind;     // Element, or Text (always empty)
+    std::string name;  // an element's
     SourceStore::Index parent;
   };
-  std::vector<Element> elements;
+  // Adds node as the last child of its parent; returns its number, given how many nodes the store
+  // holds.
+  SourceStore::Index Add(SourceStore::Index store_nodes, Node node);
+
+  std::vector<Node> nodes;
   std::unordered_map<SourceStore::Index, std::vector<SourceStore::Index>> children;
 };
 
@@ -46,16 +54,18 @@ class XmlDocument {
   bool IsOpen() const { return source_ != nullptr; }
 
   // Parses the file whole, telling progress (when given) as it reads and element_ended (when given)
-  // of every element as it ends. Fails with XmlError naming the file, the line and the reason.
+  // of every element as it ends. Fails with XmlError naming the file, the line and the reason, and
+  // with Interrupted as soon as stop (when given) is set while the file is read. A source that is
+  // no regular file (a FIFO, a device) is refused at once, without waiting for anything.
   void OpenFile(const std::string& path, const ReadProgress& progress = {},
-                const ElementEnded& element_ended = {});
+                const ElementEnded& element_ended = {}, const std::atomic<bool>* stop = nullptr);
 
   // The top-level nodes: the top element and any comments and processing instructions around it.
   XmlNodeList TopNodes() const;
 
   // The parsed source, shared with whoever still reads it.
   std::shared_ptr<const SourceStore> Store() const;
-  // How many elements the conversion has added to the source so far (XmlNodeList::Named).
+  // How many nodes the conversion has added to the source so far (SourceAdditions).
   std::size_t AddedCount() const;
 
   // Drops the document; the object is as new.

@@ -8,6 +8,15 @@ namespace tomil {
 
 const SourceStore& XmlNode::Store() const { return *source_->store; }
 
+namespace {
+
+// The added node that a handle's number names.
+const SourceAdditions::Node& AddedNode(const XmlSource& source, SourceStore::Index node) {
+  return source.additions->nodes[node - source.store->NodeCount()];
+}
+
+}  // namespace
+
 bool XmlNode::IsAdded() const { return node_ >= Store().NodeCount(); }
 
 void XmlNode::Check() const {
@@ -17,14 +26,14 @@ void XmlNode::Check() const {
 NodeKind XmlNode::Kind() const {
   if (source_ == nullptr) return NodeKind::None;
   if (IsAttribute()) return NodeKind::Attribute;
-  if (IsAdded()) return NodeKind::Element;
+  if (IsAdded()) return AddedNode(*source_, node_).kind;
   return Store().Kind(node_);
 }
 
 std::string_view XmlNode::BaseName() const {
   Check();
   if (IsAttribute()) return Store().AttributeBaseName(node_, attribute_);
-  if (IsAdded()) return source_->additions->elements[node_ - Store().NodeCount()].name;
+  if (IsAdded()) return AddedNode(*source_, node_).name;
   const NodeKind kind = Store().Kind(node_);
   if (kind != NodeKind::Element && kind != NodeKind::ProcessingInstruction) return {};
   return Store().BaseName(node_);
@@ -41,9 +50,14 @@ std::string_view XmlNode::ViewText() const {
   Check();
   if (IsAttribute()) return Store().AttributeValue(node_, attribute_);
   const NodeKind kind = Kind();
-  if (kind != NodeKind::Element) return Store().Text(node_);
+  if (kind != NodeKind::Element) return IsAdded() ? std::string_view() : Store().Text(node_);
   const XmlNodeList children = ChildList();
-  if (children.Size() == 0) return {};
+  if (children.Size() == 0) {
+    // Read, an element without child nodes holds an empty text, as the documents always have: a
+    // picture's empty file element is a text leaf from then on.
+    source_->additions->Add(Store().NodeCount(), {NodeKind::Text, {}, node_});
+    return {};
+  }
   if (children.Size() == 1) {
     const XmlNode child = children.At(0);
     const NodeKind child_kind = child.Kind();
@@ -96,8 +110,7 @@ XmlNodeList XmlNode::ChildList() const {
 XmlNode XmlNode::ParentElement() const {
   Check();
   if (IsAttribute()) return XmlNode(source_, node_);
-  if (IsAdded())
-    return XmlNode(source_, source_->additions->elements[node_ - Store().NodeCount()].parent);
+  if (IsAdded()) return XmlNode(source_, AddedNode(*source_, node_).parent);
   if (node_ == SourceStore::kDocument) return {};
   return XmlNode(source_, Store().Parent(node_));
 }

@@ -20,8 +20,10 @@ struct XmlSource {
 };
 
 // A handle to one node of a parsed source (XmlDocument): a node of the store, one of its
-// attributes, or an element added to it. Reading never changes the source. A default-constructed
-// handle refers to no node; every operation but IsNone and Kind fails on it with XmlError.
+// attributes, or a node added to it. Reading changes the source in one way only: the text of an
+// element without child nodes reads as empty and leaves the element holding an empty text. A
+// default-constructed handle refers to no node; every operation but IsNone and Kind fails on it
+// with XmlError.
 class XmlNode {
  public:
   using Index = SourceStore::Index;
@@ -40,8 +42,9 @@ class XmlNode {
   // The name as written, with its prefix.
   std::string_view FullName() const;
 
-  // Attribute: its value. Element: empty text when it has no child, the value of its one text or
-  // CDATA child, otherwise XmlError. Text, CDATA, comment, processing instruction: its content.
+  // Attribute: its value. Element: empty text when it has no child (it then holds an empty text
+  // child), the value of its one text or CDATA child, otherwise XmlError. Text, CDATA, comment,
+  // processing instruction: its content.
   std::string ReadText() const { return std::string(ViewText()); }
   // As ReadText, without a copy: the view lives as long as the store.
   std::string_view ViewText() const;

@@ -68,10 +68,8 @@ XmlNode XmlNodeList::Named(std::string_view name) {
   if (!found.IsNone()) return found;
   if (of_ != Of::Children) throw XmlError("cannot add an element to a list of attributes");
   xml_internal::CheckWritableName(name);
-  SourceAdditions& additions = *source_->additions;
-  const Index added = source_->store->NodeCount() + static_cast<Index>(additions.elements.size());
-  additions.elements.push_back({std::string(name), owner_});
-  additions.children[owner_].push_back(added);
+  const Index added = source_->additions->Add(source_->store->NodeCount(),
+                                              {NodeKind::Element, std::string(name), owner_});
   ++size_;
   return XmlNode(source_, added);
 }

@@ -4,9 +4,11 @@
 #include <libxml/parserInternals.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -38,6 +40,8 @@ struct ParseState {
   std::string failure;  // what stopped the store's building
   SourceReader* reader = nullptr;
   const ReadProgress* progress = nullptr;
+  const std::atomic<bool>* stop = nullptr;
+  bool stopped = false;  // stop was seen set: nothing more is read
   std::uint64_t read = 0;
   std::uint64_t size = 0;  // 0 when it cannot be told
   int depth = 0;
@@ -72,9 +76,22 @@ std::uint64_t SizeOf(const std::string& path) {
   return error ? 0 : static_cast<std::uint64_t>(size);
 }
 
+// A stop ends the reading: libxml2 reads nothing more after a failed read, and the next callback
+// stops the parser. (Not from here: stopping frees the input buffer that is being filled.)
 int ReadSource(void* context, char* buffer, int size) {
   auto* state = static_cast<ParseState*>(context);
-  const long got = state->reader->Read(buffer, static_cast<std::size_t>(size));
+  if (state->stop != nullptr && *state->stop) {
+    state->stopped = true;
+    return -1;
+  }
+  long got = 0;
+  try {
+    got = state->reader->Read(buffer, static_cast<std::size_t>(size));
+  } catch (const std::exception& failure) {
+    // No exception may cross libxml2; the block that could not be had says why.
+    if (state->failure.empty()) state->failure = DescribeFailure(failure);
+    return -1;
+  }
   if (got < 0) {
     state->read_error = errno;
     return -1;
@@ -148,14 +165,19 @@ std::string_view ResolveAmpersands(std::string_view value, std::string& buffer) 
   return buffer;
 }
 
-// A failure inside a callback cannot cross libxml2, which is C: it is kept and the parse stopped.
+// A failure inside a callback cannot cross libxml2, which is C: it is kept, in words (running out
+// of memory says so), and the parse stopped. After a stop nothing more is built.
 template <typename Build>
 void Guarded(void* context, Build build) {
   ParseState& state = StateOf(context);
+  if (state.stopped) {
+    xmlStopParser(static_cast<xmlParserCtxt*>(context));
+    return;
+  }
   try {
     build(*state.store, state);
   } catch (const std::exception& failure) {
-    if (state.failure.empty()) state.failure = failure.what();
+    if (state.failure.empty()) state.failure = DescribeFailure(failure);
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
   }
 }
@@ -306,6 +328,7 @@ xmlSAXHandler StoreBuildingHandler() {
 
 void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const ParseState& state,
                   bool has_root) {
+  if (state.stopped) throw Interrupted();
   if (state.doctype) Refuse(path, "it holds a DOCTYPE, which is not accepted");
   if (state.too_deep) {
     Refuse(path, "elements are nested deeper than " + std::to_string(kMaxNestingDepth) + " levels");
@@ -327,8 +350,10 @@ void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const Pa
 }  // namespace
 
 std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const ReadProgress& progress,
-                                             const ElementEnded& element_ended) {
+                                             const ElementEnded& element_ended,
+                                             const std::atomic<bool>* stop) {
   ParseState state;
+  state.stop = stop;
   const std::shared_ptr<const SourceFile> source = SourceFile::Open(path);
   SourceReader reader(*source);
   state.reader = &reader;

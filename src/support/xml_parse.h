@@ -2,6 +2,7 @@
 
 // The parser behind XmlDocument::OpenFile; nothing outside src/support includes this.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -14,8 +15,10 @@ namespace tomil::xml_internal {
 // byte for byte (no decompression, no URL, no entity or DTD loading), refuses a DOCTYPE before
 // anything in it is read, refuses nesting deeper than kMaxNestingDepth and elements with more than
 // kMaxAttributes attributes, and drops every text node that holds only white space. Tells progress
-// (when given) after every read, and element_ended (when given) of every element that ends.
+// (when given) after every read, and element_ended (when given) of every element that ends. Fails
+// with Interrupted once stop (when given) is set, which it checks before every read.
 std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const ReadProgress& progress,
-                                             const ElementEnded& element_ended = {});
+                                             const ElementEnded& element_ended = {},
+                                             const std::atomic<bool>* stop = nullptr);
 
 }  // namespace tomil::xml_internal

@@ -16,6 +16,7 @@
 #include "support/output_folder_lock.h"
 #include "support/utf8_path.h"
 #include "testing/scratch_dir.h"
+#include "testing/waiting_fifo.h"
 
 namespace tomil {
 namespace {
@@ -107,6 +108,22 @@ TEST(CommandLine, MissingSourceExitsOne) {
   Outcome outcome = RunCli("nowhere.xml", dir.Path());
   EXPECT_EQ(outcome.status, 1);
   EXPECT_THAT(outcome.errors, HasSubstr("nowhere.xml"));
+}
+
+// A FIFO as the source is refused at once, as is anything else that is no regular file: reading
+// it would wait for a writer. The folder is left as it was, without the lock.
+TEST(CommandLine, FifoAsTheSourceIsRefusedAtOnce) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.Path() / "temp");
+  const testing::WaitingFifo fifo(dir.Path() / "fifo.xml");
+  ASSERT_TRUE(fifo.Made());
+
+  Outcome outcome = RunCli("fifo.xml", dir.Path());
+
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.errors,
+            "tomilconv-cli: error: cannot read fifo.xml: it is not a regular file (a FIFO)\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "temp"));
 }
 
 // A folder that cannot take the outputs is reported before the source is read: the source here is

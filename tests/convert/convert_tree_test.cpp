@@ -156,7 +156,7 @@ TEST_F(ConvertTreeTest, SecondRunInTheSameStateIsFresh) {
   const std::string first_summary = Output("tree.xml");
   const std::string first_document = Output("2.xml");
   EXPECT_EQ(first_document, PersonDocument(R"(<r id="2" x1="0" y1="0" x2="0" y2="0">)"
-                                           R"(<parent id="1"><photo b64="L"/><file/>)"
+                                           R"(<parent id="1"><photo b64="L"/><file></file>)"
                                            R"(</parent></r>)"));
   std::filesystem::remove(OutputPath("p_"));
 
@@ -389,17 +389,33 @@ TEST_F(ConvertTreeTest, PictureChangedInTheSourceDuringThePassEndsItAtThatPerson
   ChangingListener listener(state_.SourcePath);
 
   std::string message;
+  bool changed = false;
   try {
     ConvertTree(state_, listener);
   } catch (const ConversionError& error) {
     message = error.what();
+    changed = HoldsFailure<SourceChanged>(error);
   }
 
   EXPECT_THAT(message, HasSubstr("position 1 (id \"b\")"));
   EXPECT_THAT(message, HasSubstr(state_.SourcePath));
   EXPECT_THAT(message, HasSubstr("changed while it was converted"));
+  EXPECT_TRUE(changed) << "the failure's kind is lost on the way";
   EXPECT_THAT(OutputNames(), ElementsAre("a.xml", "notes.txt", "p_a.jpg"));
   EXPECT_EQ(OutputBytes("p_a.jpg").substr(0, 6), "ABCDEF");
+}
+
+// The kind of a failure is its type, not its words: an id that quotes them is no changed source.
+TEST_F(ConvertTreeTest, FailureQuotingTheWordsOfAChangedSourceIsNoChangedSource) {
+  WriteSource(Source(R"(<p id="a"/><p id="the file changed while it was converted/b"/>)"));
+  try {
+    ConvertTree(state_, listener_);
+    FAIL() << "an id holding a path delimiter was accepted";
+  } catch (const ConversionError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("changed while it was converted/b.xml: the id holds"));
+    EXPECT_TRUE(HoldsFailure<FileError>(error));
+    EXPECT_FALSE(HoldsFailure<SourceChanged>(error));
+  }
 }
 
 TEST_F(ConvertTreeTest, SummaryThatCannotBeWrittenLeavesEveryPersonDocument) {

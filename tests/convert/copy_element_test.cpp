@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -110,34 +112,63 @@ TEST_F(CopyElementTest, PictureWithoutFileSiblingIsWrittenAsPUnderscore) {
   EXPECT_EQ(Output("1.xml"), PersonDocument(own));
   EXPECT_EQ(Output("2.xml"),
             PersonDocument(R"(<r id="2" x1="0" y1="0" x2="0" y2="0"><parent id="1">)"
-                           R"(<g><preview/><file/></g><photo b64="L"/><file/>)"
+                           R"(<g><preview/><file></file></g><photo b64="L"/><file></file>)"
                            R"(</parent></r>)"));
   EXPECT_EQ(Output("tree.xml"), Summary(own + R"(<r id="2" x1="0" y1="0" x2="0" y2="0"/>)"));
   EXPECT_THAT(OutputNames(), ElementsAre("1.xml", "2.xml", "p_", "tree.xml"));
 }
 
-TEST_F(CopyElementTest, EmptyFileSiblingGivesTheEmptyName) {
-  Convert(R"(<p id="1"><photo b64="T">QUJD</photo><file/></p>)");
+// Where a picture's name comes from: the text of the first file element beside it, which may be the
+// picture itself. An empty file element gives the empty name, and holds an empty text once that
+// is read: a text leaf from then on, copied with its (empty) text, or, marked itself, a picture of
+// its own, written after the one it named.
+struct NameCase {
+  const char* name;
+  const char* content;  // of the person
+  const char* copy;     // in both documents
+  std::map<std::string, std::string> pictures;
+};
 
-  EXPECT_EQ(OutputBytes("p_"), "ABC");
-  EXPECT_EQ(Output("1.xml"), PersonDocument(R"(<r id="1" x1="0" y1="0" x2="0" y2="0">)"
-                                            R"(<photo b64="L"/><file/></r>)"));
+void PrintTo(const NameCase& name, std::ostream* out) { *out << name.name; }
+
+const NameCase kNames[] = {
+    {"EmptyFileSibling",
+     R"(<photo b64="T">QUJD</photo><file/>)",
+     R"(<photo b64="L"/><file></file>)",
+     {{"p_", "ABC"}}},
+    {"FirstFileSibling",
+     R"(<file>first</file><photo b64="T">QUJD</photo><file>second</file>)",
+     R"(<file>first</file><photo b64="L"/><file>second</file>)",
+     {{"p_first", "ABC"}}},
+    {"OwnFileElement", R"(<file b64="T">QUJD</file>)", R"(<file b64="L"/>)", {{"p_QUJD", "ABC"}}},
+    {"EmptyMarkedFileAfterThePicture",
+     R"(<photo b64="T">QUJD</photo><file b64="T"/>)",
+     R"(<photo b64="L"/><file b64="L"/>)",
+     {{"p_", ""}}},
+    {"EmptyMarkedFileBeforeThePicture",
+     R"(<file b64="T"/><photo b64="T">QUJD</photo>)",
+     R"(<file b64="L"/><photo b64="L"/>)",
+     {{"p_", "ABC"}}},
+};
+
+class PictureNameTest : public ConversionTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(PictureNameTest, IsTheTextOfTheFirstFileElement) {
+  Convert(R"(<p id="1">)" + std::string(GetParam().content) + "</p>");
+
+  const std::string r =
+      R"(<r id="1" x1="0" y1="0" x2="0" y2="0">)" + std::string(GetParam().copy) + "</r>";
+  EXPECT_EQ(Output("1.xml"), PersonDocument(r));
+  EXPECT_EQ(Output("tree.xml"), Summary(r));
+  std::map<std::string, std::string> pictures;
+  for (const std::string& name : OutputNames()) {
+    if (name.starts_with("p_")) pictures[name] = OutputBytes(name);
+  }
+  EXPECT_EQ(pictures, GetParam().pictures);
 }
 
-TEST_F(CopyElementTest, FirstFileSiblingNamesThePicture) {
-  Convert(R"(<p id="1"><file>first</file><photo b64="T">QUJD</photo><file>second</file></p>)");
-
-  EXPECT_THAT(OutputNames(), ElementsAre("1.xml", "p_first", "tree.xml"));
-}
-
-TEST_F(CopyElementTest, PictureNamedByItsOwnFileElement) {
-  // A marked file element with no earlier file sibling names itself; its text is Base64 too.
-  Convert(R"(<p id="1"><file b64="T">QUJD</file></p>)");
-
-  EXPECT_EQ(OutputBytes("p_QUJD"), "ABC");
-  EXPECT_EQ(Output("1.xml"),
-            PersonDocument(R"(<r id="1" x1="0" y1="0" x2="0" y2="0"><file b64="L"/></r>)"));
-}
+INSTANTIATE_TEST_SUITE_P(Names, PictureNameTest, ::testing::ValuesIn(kNames),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CopyElementTest, LaterPictureOfTheSameNameWins) {
   Convert(R"(<p id="1"><g><photo b64="T">QUJD</photo><file>a.jpg</file></g>

@@ -95,7 +95,7 @@ TEST_F(RelativeContentsConversionTest, LaterCopiesShowTheFileElementTheFirstCopy
   EXPECT_EQ(Output("2.xml"),
             PersonDocument(Entry("2", R"(<parent id="1"><photo b64="L"/></parent>)")));
   EXPECT_EQ(Output("3.xml"),
-            PersonDocument(Entry("3", R"(<parent id="1"><photo b64="L"/><file/></parent>)")));
+            PersonDocument(Entry("3", R"(<parent id="1"><photo b64="L"/><file></file></parent>)")));
   EXPECT_EQ(OutputBytes("p_"), "ABC");
 }
 

@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hostile/hostile_support.h"
 #include "support/output_folder_lock.h"
@@ -130,6 +132,91 @@ TEST_P(ProcessStop, PartWayLeavesOnlyCompleteFilesAndTheEarlierSummary) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProcessStop, ::testing::Values(SIGKILL, SIGINT, SIGTERM, SIGHUP),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
+
+// A source of many small persons, none of them placed: with --placed the run is nearly all the
+// reading of the source, which takes a second or more.
+void WriteManyPersons(const fs::path& path, int persons) {
+  std::string bytes = "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers>\n";
+  for (int k = 0; k < persons; ++k) {
+    bytes += "<p id=\"" + std::to_string(k) + "\"><a>x</a><b>y</b></p>\n";
+  }
+  bytes += "</Pers></tomilrecord>\n";
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// How many bytes the process has read so far, by the system's count; an ended process that is not
+// yet reaped still tells.
+long long BytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string field;
+  long long value = -1;
+  while (io >> field >> value) {
+    if (field == "rchar:") return value;
+  }
+  return -1;
+}
+
+// How one stopped run went: its outcome, the seconds from the signal to its end, and the bytes it
+// read after the signal.
+struct StoppedRun {
+  CliOutcome outcome;
+  double seconds = 0;
+  long long read_after_signal = -1;
+};
+
+// Starts the program and sends it signal once it holds its output folder, which it takes after
+// watching for signals and before reading the source.
+StoppedRun StopOnceTheFolderIsHeld(const std::vector<std::string>& arguments,
+                                   const fs::path& folder, const fs::path& output, int signal) {
+  StoppedRun run;
+  const CliProcess running = StartCli(arguments, folder);
+  if (running.pid <= 0) return run;
+  while (!fs::exists(output / kLockFileName) && IsRunning(running.pid)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto signalled = std::chrono::steady_clock::now();
+  ::kill(running.pid, signal);
+  const long long read_when_signalled = BytesRead(running.pid);
+  while (IsRunning(running.pid)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  run.seconds = SecondsSince(signalled);
+  if (read_when_signalled >= 0)
+    run.read_after_signal = BytesRead(running.pid) - read_when_signalled;
+  run.outcome = WaitForCli(running);
+  return run;
+}
+
+// A stop signal while the source is read ends the run there, not once the whole source is read:
+// it exits with 128 plus the signal's number, having written nothing and left no temporary file
+// and no lock. One source and one whole run for the three signals.
+TEST(StopWhileReading, EndsTheRunAtOnceLeavingTheFolderAsItWas) {
+  ScratchDir root;
+  const fs::path output = root.Path() / "temp";
+  fs::create_directories(output);
+  WriteManyPersons(root.Path() / "tree.xml", 2'000'000);
+  const std::vector<std::string> arguments{"--quiet", "--placed", "tree.xml"};
+  const auto start = std::chrono::steady_clock::now();
+  const CliOutcome whole = WaitForCli(StartCli(arguments, root.Path()));
+  const double whole_run_seconds = SecondsSince(start);
+  ASSERT_EQ(whole.exit_status, 0) << whole.errors;
+  const std::map<std::string, std::string> before = FilesIn(output);
+
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    const StoppedRun run = StopOnceTheFolderIsHeld(arguments, root.Path(), output, signal);
+
+    ASSERT_EQ(run.outcome.exit_status, 128 + signal) << run.outcome.errors;
+    // The reading stops within a block or two of the source, whatever the machine's speed.
+    ASSERT_GE(run.read_after_signal, 0);
+    EXPECT_LT(run.read_after_signal, 8 << 20) << "bytes read after the signal";
+    EXPECT_LT(run.seconds, whole_run_seconds / 2)
+        << "a whole run takes " << whole_run_seconds << " seconds";
+    EXPECT_EQ(FilesIn(output), before);
+  }
+}
 
 }  // namespace
 }  // namespace tomil::testing

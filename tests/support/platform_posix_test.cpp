@@ -1,15 +1,24 @@
-// The POSIX limits of an output path, checked before anything is created, and large memory.
+// The POSIX limits of an output path, checked before anything is created, large memory, and
+// sources that are no regular file.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "support/errors.h"
 #include "support/platform.h"
+#include "support/xml_document.h"
+#include "testing/scratch_dir.h"
+#include "testing/waiting_fifo.h"
 
 namespace tomil {
 namespace {
@@ -67,6 +76,52 @@ TEST(PosixLargeMemoryTest, StartsOnAStepAndTakesWritesToItsEnd) {
   }
   platform::UseHugePages(false);
 }
+
+// A FIFO, a device or a socket given as the source is refused at once, saying what it is: opened
+// as a file, a FIFO without a writer would keep the run waiting for ever.
+struct NotRegularCase {
+  const char* label;
+  // Makes the source in the folder and returns its path, or nothing where it cannot be made.
+  std::function<std::string(const testing::ScratchDir&)> make;
+  const char* what;
+};
+
+class NotRegularSourceTest : public ::testing::TestWithParam<NotRegularCase> {};
+
+TEST_P(NotRegularSourceTest, IsRefusedAtOnceSayingWhatItIs) {
+  const testing::ScratchDir dir;
+  const testing::WaitingFifo fifo(dir.Path() / "fifo.xml");
+  ASSERT_TRUE(fifo.Made());
+  const std::string path = GetParam().make(dir);
+  ASSERT_FALSE(path.empty());
+  XmlDocument document;
+  EXPECT_THAT(
+      [&] { document.OpenFile(path); },
+      ThrowsMessage<XmlError>(
+          AllOf(HasSubstr(path), HasSubstr(std::string("not a regular file ") + GetParam().what))));
+  EXPECT_FALSE(document.IsOpen());
+}
+
+std::string BoundSocket(const testing::ScratchDir& dir) {
+  static int socket = -1;  // stays bound for the rest of the test program
+  const std::string path = dir.File("socket.xml");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return {};
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  if (socket < 0) socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
+  return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotRegularSourceTest,
+    ::testing::Values(NotRegularCase{"Fifo", [](const auto& dir) { return dir.File("fifo.xml"); },
+                                     "(a FIFO)"},
+                      NotRegularCase{"Device", [](const auto&) { return std::string("/dev/null"); },
+                                     "(a device)"},
+                      NotRegularCase{"Socket", BoundSocket, "(a socket)"}),
+    [](const auto& test) { return std::string(test.param.label); });
 
 }  // namespace
 }  // namespace tomil

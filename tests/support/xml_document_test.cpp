@@ -3,11 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -20,6 +23,7 @@ namespace {
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 using tomil::testing::ScratchDir;
 
@@ -301,6 +305,36 @@ TEST_F(XmlDocumentTest, FolderAsSourceFailsNamingItAndTheReason) {
               ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(std::strerror(EISDIR)))));
 }
 
+// Running out of memory while the store is built is told in words, naming the file, like any other
+// failure of the parse; the callback of ended elements stands in for the store's growth.
+TEST_F(XmlDocumentTest, OutOfMemoryWhileReadingIsToldInWords) {
+  dir_.Write("source.xml", "<a><b/></a>");
+  const ElementEnded out_of_memory = [](const std::shared_ptr<const SourceStore>&,
+                                        SourceStore::Index) { throw std::bad_alloc(); };
+  XmlDocument document;
+  EXPECT_THAT([&] { document.OpenFile(SourcePath(), {}, out_of_memory); },
+              ThrowsMessage<XmlError>(StrEq("cannot read " + SourcePath() + ": out of memory")));
+  EXPECT_FALSE(document.IsOpen());
+}
+
+// A stop asked for while the source is read ends the parse with Interrupted within the piece
+// being read, not at the end of the file.
+TEST_F(XmlDocumentTest, StopWhileReadingEndsTheParseThere) {
+  std::string source = "<a>";
+  while (source.size() < (8u << 20)) source += "<b>text</b>\n";
+  dir_.Write("source.xml", source + "</a>");
+  std::atomic<bool> stop{false};
+  std::uint64_t last_read = 0;
+  const ReadProgress progress = [&](std::uint64_t read, std::uint64_t) {
+    last_read = read;
+    if (read >= (1u << 20)) stop = true;
+  };
+  XmlDocument document;
+  EXPECT_THROW(document.OpenFile(SourcePath(), progress, {}, &stop), Interrupted);
+  EXPECT_LT(last_read, 2u << 20);
+  EXPECT_FALSE(document.IsOpen());
+}
+
 // ---- Reading ----
 
 TEST_F(XmlDocumentTest, NamesAreKnownWithAndWithoutTheirPrefix) {
@@ -339,14 +373,15 @@ TEST_F(XmlDocumentTest, ProcessingInstructionsAndCommentsAreNodesInOrder) {
   EXPECT_EQ(TopTree(document), "?top'a' a(?pi'' !'c' ?x'y z')");
 }
 
-TEST_F(XmlDocumentTest, ReadingChangesNothing) {
+// But for the empty text that reading an empty element's text leaves in it.
+TEST_F(XmlDocumentTest, ReadingChangesNothingElse) {
   XmlDocument document = Parse("<a><b/><c>x</c><d><e/>y</d></a>");
   const XmlNodeList children = Root(document).ChildList();
   EXPECT_EQ(children.At(0).ReadText(), "");
-  EXPECT_EQ(children.At(0).ChildList().Size(), 0u);
   EXPECT_EQ(children.At(1).ViewText(), "x");
   EXPECT_THROW(children.At(2).ReadText(), XmlError);
-  EXPECT_EQ(TopTree(document), "a(b() c('x') d(e() 'y'))");
+  EXPECT_EQ(TopTree(document), "a(b('') c('x') d(e() 'y'))");
+  EXPECT_EQ(document.AddedCount(), 1u);
 }
 
 TEST_F(XmlDocumentTest, NamedAddsAnEmptyElementThatLaterListsShow) {
@@ -359,10 +394,10 @@ TEST_F(XmlDocumentTest, NamedAddsAnEmptyElementThatLaterListsShow) {
   EXPECT_EQ(added.ParentElement(), root);
   EXPECT_EQ(added.ReadText(), "");
   EXPECT_EQ(children.Named("name"), added);
-  EXPECT_EQ(TopTree(document), "a(photo() file('n.jpg') name()) !' after '");
+  EXPECT_EQ(TopTree(document), "a(photo() file('n.jpg') name('')) !' after '");
   // An added element takes additions of its own.
   added.ChildList().Named("inner");
-  EXPECT_EQ(TopTree(document), "a(photo() file('n.jpg') name(inner())) !' after '");
+  EXPECT_EQ(TopTree(document), "a(photo() file('n.jpg') name('' inner())) !' after '");
   EXPECT_THROW(root.AttributeList().Named("x"), XmlError);
 }
 
@@ -506,8 +541,8 @@ TEST_F(XmlDocumentTest, TextInAChangedSourceFailsToBeRead) {
     }
     std::string buffer;
     EXPECT_THAT([&] { text.Read(buffer); },
-                ThrowsMessage<FileError>(AllOf(HasSubstr(SourcePath()), HasSubstr("changed"))));
-    EXPECT_THROW(Root(document).ChildList().Named("photo").ReadText(), FileError);
+                ThrowsMessage<SourceChanged>(AllOf(HasSubstr(SourcePath()), HasSubstr("changed"))));
+    EXPECT_THROW(Root(document).ChildList().Named("photo").ReadText(), SourceChanged);
   }
 }
 

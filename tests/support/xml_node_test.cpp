@@ -74,10 +74,21 @@ TEST_F(XmlNodeTest, BaseNameDropsThePrefixAndIsEmptyForCharacterDataAndComments)
   EXPECT_EQ(root_.ChildList().At(root_.ChildList().Size() - 1).BaseName(), "pi");
 }
 
-TEST_F(XmlNodeTest, ReadTextOfAnEmptyElementIsEmptyAndChangesNothing) {
+// As the documents always have: a picture's empty file element is a text leaf once its text, the
+// picture's name, was read.
+TEST_F(XmlNodeTest, ReadTextOfAnEmptyElementIsEmptyAndLeavesItAnEmptyText) {
   XmlNode empty = Child("empty");
-  EXPECT_EQ(empty.ReadText(), "");
   EXPECT_EQ(empty.ChildList().Size(), 0u);
+  EXPECT_EQ(empty.ReadText(), "");
+  EXPECT_EQ(empty.ViewText(), "");
+  const XmlNodeList children = empty.ChildList();
+  ASSERT_EQ(children.Size(), 1u);
+  EXPECT_EQ(children.At(0).Kind(), NodeKind::Text);
+  EXPECT_EQ(children.At(0).ViewText(), "");
+  EXPECT_EQ(children.At(0).BaseName(), "");
+  EXPECT_EQ(children.At(0).ParentElement(), empty);
+  EXPECT_EQ(empty.SharedText().Size(), 0u);
+  EXPECT_EQ(children.FindChild(""), XmlNode()) << "a text is no element to be found by name";
 }
 
 TEST_F(XmlNodeTest, ReadTextGivesTheOneTextOrCDataUntrimmed) {
