@@ -4,7 +4,9 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "support/errors.h"
 #include "support/wide_text.h"
@@ -17,6 +19,8 @@ namespace {
 // terminating zero, and the longest name a folder entry may have.
 constexpr std::size_t kMaxPath = MAX_PATH - 1;
 constexpr std::size_t kMaxName = 255;
+// The longest path the system takes at all, which is the limit of a path written with "\\?\".
+constexpr std::size_t kMaxVerbatimPath = 32767;
 
 // The errno value for what a Windows call reported, so that messages read as on POSIX.
 int ErrnoOf(DWORD error) {
@@ -66,14 +70,43 @@ std::size_t LastNameLength(const std::wstring& path) {
   return separator == std::wstring::npos ? path.size() : path.size() - separator - 1;
 }
 
-// The path as Windows resolves it against the working folder, which is what its limit applies to.
-std::wstring FullPath(const std::string& path) {
-  const std::wstring wide = Widen(path);
-  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return wide;
+// Windows takes a path that starts with "\\?\" as it is written: nothing is completed, resolved or
+// dropped, and the limit of 259 characters does not hold.
+bool IsVerbatim(std::wstring_view path) { return path.starts_with(LR"(\\?\)"); }
+
+// The path as Windows resolves it against the working folder, which is what its limit applies to
+// and what it opens.
+std::wstring FullPath(const std::wstring& path) {
+  if (IsVerbatim(path)) return path;
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
   std::wstring full(size, L'\0');
-  full.resize(GetFullPathNameW(wide.c_str(), size, full.data(), nullptr));
+  full.resize(GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
   return full;
+}
+
+// Every name of path without the dots and blanks that end it ("." and ".." stay what they are).
+std::wstring WithoutTrailingDotsAndBlanks(std::wstring_view path) {
+  std::wstring resolved;
+  resolved.reserve(path.size());
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(path.find_first_of(L"\\/", start), path.size());
+    std::wstring_view name = path.substr(start, end - start);
+    if (name != L"." && name != L"..") {
+      while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.remove_suffix(1);
+    }
+    resolved += name;
+    if (end == path.size()) return resolved;
+    resolved += L'\\';
+    start = end + 1;
+  }
+}
+
+// The key of a name, or of a path already made whole.
+std::string KeyOf(std::wstring name) {
+  if (!IsVerbatim(name)) name = WithoutTrailingDotsAndBlanks(name);
+  CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+  return Narrow(name);
 }
 
 }  // namespace
@@ -207,13 +240,13 @@ int TakeLock(const std::string& path) {
 void ReleaseLock(const std::string& /*path*/, int fd) { _close(fd); }
 
 std::string FileNameKey(std::string_view name) {
-  std::wstring wide = Widen(name);
-  CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-  return Narrow(wide);
+  const std::wstring wide = Widen(name);
+  const bool is_path = wide.find_first_of(L"\\/:") != std::wstring::npos;
+  return KeyOf(is_path ? FullPath(wide) : wide);
 }
 
 bool SameFileName(std::string_view a, std::string_view b) {
-  return FileNameKey(a) == FileNameKey(b);
+  return KeyOf(FullPath(Widen(a))) == KeyOf(FullPath(Widen(b)));
 }
 
 // Committed memory, which Windows gives zero pages on first touch; it has no huge pages for a
@@ -236,14 +269,15 @@ std::size_t OpenFileLimit() { return 512; }
 unsigned long ProcessId() { return GetCurrentProcessId(); }
 
 void CheckPathLimits(const std::string& path) {
-  const std::wstring full = FullPath(path);
+  const std::wstring full = FullPath(Widen(path));
   if (LastNameLength(full) > kMaxName) {
     throw FileError("cannot write " + path + ": the file name is longer than " +
                     std::to_string(kMaxName) + " characters");
   }
-  if (full.size() > kMaxPath) {
-    throw FileError("cannot write " + path + ": the path is longer than " +
-                    std::to_string(kMaxPath) + " characters");
+  const std::size_t limit = IsVerbatim(full) ? kMaxVerbatimPath : kMaxPath;
+  if (full.size() > limit) {
+    throw FileError("cannot write " + path + ": the path is longer than " + std::to_string(limit) +
+                    " characters");
   }
 }
 
