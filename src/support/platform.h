@@ -106,4 +106,9 @@ void CheckPathLimits(const std::string& path);
 // empty when it can.
 std::string FileNameProblem(std::string_view name);
 
+// What an errno value set by these functions means, in words: the system's own (strerror), save
+// where the platform knows more than the nearest errno value tells. On Windows, EBUSY stands for a
+// file that another program holds open without sharing it: "in use by another program".
+std::string ErrorText(int error);
+
 }  // namespace tomil::platform

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "support/errors.h"
@@ -32,10 +33,12 @@ int ErrnoOf(DWORD error) {
     case ERROR_BAD_PATHNAME:
       return ENOENT;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
       return EACCES;
+    // Another program holds the file open without sharing it, or has locked a part of it.
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EBUSY;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       return EEXIST;
@@ -85,6 +88,19 @@ std::wstring FullPath(const std::wstring& path) {
   return full;
 }
 
+// Whether another program holds the file at path open without letting others remove it, which
+// Windows tells as a sharing violation only when asked for that right.
+bool IsHeldOpen(const std::wstring& path) {
+  HANDLE file =
+      CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // Every name of path without the dots and blanks that end it ("." and ".." stay what they are).
 std::wstring WithoutTrailingDotsAndBlanks(std::wstring_view path) {
   std::wstring resolved;
@@ -119,6 +135,8 @@ char FolderSeparator() { return '\\'; }
 int OpenForReading(const std::string& path) {
   const std::wstring wide = Widen(path);
   const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  // The C library says "access denied" for a file that another program holds, too.
+  if (fd < 0 && errno == EACCES && ErrnoOf(_doserrno) == EBUSY) errno = EBUSY;
   if (fd < 0 && errno == EACCES) {
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -210,9 +228,14 @@ long Write(int fd, const void* data, std::size_t size) {
 
 int Close(int fd) { return _close(fd); }
 
+// Windows refuses to replace a file that another program holds open as "access denied", as it
+// refuses a file that may not be written; the two are told apart.
 int Replace(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return FailWithLastError();
+  const std::wstring target = Widen(to);
+  if (!MoveFileExW(Widen(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_ACCESS_DENIED && IsHeldOpen(target) ? EBUSY : ErrnoOf(error);
+    return -1;
   }
   return 0;
 }
@@ -227,11 +250,7 @@ int TakeLock(const std::string& path) {
   HANDLE file =
       CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                   FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    errno = error == ERROR_SHARING_VIOLATION ? EBUSY : ErrnoOf(error);
-    return -1;
-  }
+  if (file == INVALID_HANDLE_VALUE) return FailWithLastError();
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
   if (fd < 0) CloseHandle(file);
   return fd;
@@ -282,5 +301,10 @@ void CheckPathLimits(const std::string& path) {
 }
 
 std::string FileNameProblem(std::string_view name) { return WindowsFileNameProblem(name); }
+
+std::string ErrorText(int error) {
+  if (error == EBUSY) return "in use by another program";
+  return std::strerror(error);
+}
 
 }  // namespace tomil::platform

@@ -143,6 +143,28 @@ TEST(WindowsPlatformTest, NamesAreComparedAsWindowsResolvesThem) {
   }
 }
 
+// Another program holds the file open and shares it with no one: reading and replacing it fail,
+// saying why, and the file stays as it is.
+TEST(WindowsPlatformTest, FileHeldByAnotherProgramIsSaidToBeInUse) {
+  ScratchDir dir;
+  const std::string path = dir.Write("tree.xml", "<r/>");
+  HANDLE held = CreateFileW(PathFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  XmlDocument document;
+  EXPECT_THAT(
+      [&] { document.OpenFile(path); },
+      ThrowsMessage<XmlError>(HasSubstr("cannot read " + path + ": in use by another program")));
+  EXPECT_THAT(
+      [&] { WriteFileAtomically(path, "<new/>"); },
+      ThrowsMessage<FileError>(AllOf(HasSubstr(path), HasSubstr(": in use by another program"))));
+
+  CloseHandle(held);
+  EXPECT_EQ(ReadFile(PathFromUtf8(path)), "<r/>");
+  EXPECT_THAT(Names(dir.Path()), ElementsAre("tree.xml"));
+}
+
 TEST(WindowsPlatformTest, ErrorsReadAsOnOtherPlatforms) {
   ScratchDir dir;
   const std::string target = dir.File("missing/7.xml");
