@@ -61,6 +61,8 @@ std::string NotEmpty(const std::string& value) {
 }
 
 void DefineOptions(CLI::App& app, Options& options) {
+  // On Windows CLI11 would take "/data/tree.xml", a path from the root, for an option "/data".
+  app.allow_windows_style_options(false);
   app.add_option("SOURCE", options.source, "The exported family tree (XML)")
       ->required()
       ->check(NotEmpty);
