@@ -68,8 +68,9 @@ void ReleaseLock(const std::string& path, int fd);
 // resolves it (GetFullPathNameW: "/" becomes "\", "." and ".." go, the dots and blanks that end
 // the last name are dropped); the dots and blanks that end any other name are dropped as well, so
 // that a key never tells apart what Windows may take for one file; and the case is folded. A path
-// written with "\\?\", which Windows takes as it is, only has its case folded. A bare name stays
-// a name: keys of names and keys of paths are not compared with each other.
+// written with "\\?\", which Windows takes as it is, keeps its names as written and loses only the
+// prefix and its case. A bare name stays a name: keys of names and keys of paths are not compared
+// with each other.
 std::string FileNameKey(std::string_view name);
 // Whether two names or paths name one file as the platform resolves them (on Windows, both made
 // whole against the working folder).

@@ -118,9 +118,16 @@ std::wstring WithoutTrailingDotsAndBlanks(std::wstring_view path) {
   }
 }
 
-// The key of a name, or of a path already made whole.
+// The key of a name, or of a path already made whole. A path written with "\\?\" keeps its names
+// as written, but not the prefix: "\\?\C:\x.xml" is C:\x.xml, and "\\?\UNC\host\x.xml" is
+// \\host\x.xml.
 std::string KeyOf(std::wstring name) {
-  if (!IsVerbatim(name)) name = WithoutTrailingDotsAndBlanks(name);
+  if (IsVerbatim(name)) {
+    name.erase(0, 4);
+    if (name.starts_with(LR"(UNC\)")) name.replace(0, 3, L"\\");
+  } else {
+    name = WithoutTrailingDotsAndBlanks(name);
+  }
   CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
   return Narrow(name);
 }

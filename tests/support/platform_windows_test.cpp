@@ -132,7 +132,9 @@ TEST(WindowsPlatformTest, NamesAreComparedAsWindowsResolvesThem) {
       {"x.xml", "x .xml", false},
       {"x.xml", "x.xml.xml", false},
       {"temp\\x.xml", "tmp\\x.xml", false},
-      // Taken as written: the trailing dot stays.
+      // Taken as written: the trailing dot stays; the prefix names no other file.
+      {"\\\\?\\C:\\temp\\x.xml", "C:\\TEMP\\x.xml ", true},
+      {"\\\\?\\UNC\\host\\share\\x.xml", "\\\\host\\share\\x.xml", true},
       {"\\\\?\\C:\\temp\\x.xml", "\\\\?\\C:\\TEMP\\X.XML", true},
       {"\\\\?\\C:\\temp\\x.xml", "\\\\?\\C:\\temp\\x.xml.", false},
   };
