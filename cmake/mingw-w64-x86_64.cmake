@@ -39,8 +39,9 @@ set(CMAKE_FIND_PACKAGE_PREFER_CONFIG ON)
 # The programs run on a bare Windows: the compiler's own run-time libraries are linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Tests run under Wine.
+# Tests run under Wine, through run-under-wine: a program that Wine could not start at all is
+# started again, and nothing else is.
 find_program(TOMIL_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(TOMIL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TOMIL_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-under-wine ${TOMIL_WINE})
 endif()

@@ -5,6 +5,7 @@
 
 #include "convert/conversion_error.h"
 #include "convert/convert_tree.h"
+#include "support/output_paths.h"
 
 namespace tomil {
 
@@ -31,6 +32,9 @@ void WindowRun::FormActivate() {
 
 void WindowRun::Button1Click() {
   try {
+    // Before the source is read, which takes seconds on a large tree: an output path that the
+    // system cannot take fails the run at once, not after many files have been written.
+    CheckOutputPaths(state_.OutputDir, state_.SummaryPath);
     ConvertTree(state_, *this);
   } catch (const std::exception& failure) {
     Report(DescribePassFailure(state_.SourcePath, failure));

@@ -1,5 +1,6 @@
 #include "cli/cli_paths.h"
 
+#include "support/output_paths.h"
 #include "support/platform.h"
 
 namespace tomil {
@@ -24,6 +25,7 @@ CliPaths DeriveCliPaths(const std::string& source, const std::optional<std::stri
     paths.OutputDir += platform::FolderSeparator();
   }
   paths.SummaryPath = paths.OutputDir + source.substr(folder_length);
+  CheckOutputPaths(paths.OutputDir, paths.SummaryPath);
   return paths;
 }
 

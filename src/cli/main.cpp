@@ -82,7 +82,7 @@ std::string NotEmpty(const std::string& value) {
 }
 
 void DefineOptions(CLI::App& app, Options& options) {
-  // Only the documented "--" options: "/data/tree.xml" is a path on Windows too.
+  // On Windows CLI11 would take "/data/tree.xml", a path from the root, for an option "/data".
   app.allow_windows_style_options(false);
   app.add_option("SOURCE", options.source, "The exported family tree (XML)")
       ->required()

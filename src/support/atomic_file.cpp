@@ -242,7 +242,8 @@ void AtomicFile::Discard() noexcept {
 
 void AtomicFile::Fail(std::string_view step, int error) {
   Discard();
-  throw FileError("cannot " + std::string(step) + " " + target_ + ": " + std::strerror(error));
+  throw FileError("cannot " + std::string(step) + " " + target_ + ": " +
+                  platform::ErrorText(error));
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,

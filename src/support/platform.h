@@ -88,10 +88,17 @@ int TakeLock(const std::string& path);
 // Gives up a lock taken by TakeLock and removes its file.
 void ReleaseLock(const std::string& path, int fd);
 
-// A file name or path as the platform tells names apart: itself on POSIX; on Windows, where
-// names that differ in case only name one file, in upper case.
+// A file name or path as the platform resolves it, so that two spellings of one file have one key:
+// itself on POSIX. On Windows a path is first made whole against the working folder as Windows
+// resolves it (GetFullPathNameW: "/" becomes "\", "." and ".." go, the dots and blanks that end
+// the last name are dropped); the dots and blanks that end any other name are dropped as well, so
+// that a key never tells apart what Windows may take for one file; and the case is folded. A path
+// written with "\\?\", which Windows takes as it is, keeps its names as written and loses only the
+// prefix and its case. A bare name stays a name: keys of names and keys of paths are not compared
+// with each other.
 std::string FileNameKey(std::string_view name);
-// Whether two names or paths name one file as the platform tells names apart.
+// Whether two names or paths name one file as the platform resolves them (on Windows, both made
+// whole against the working folder).
 bool SameFileName(std::string_view a, std::string_view b);
 
 // How many files the process may hold open at once, raised first, where the system lets it, to what
@@ -116,11 +123,18 @@ constexpr std::size_t kLargeStep = std::size_t{2} << 20;
 unsigned long ProcessId();
 
 // Fails with FileError when the platform cannot take a path this long (the whole path, or its
-// last component).
+// last component). On Windows the limit of 259 characters holds for the path made whole against
+// the working folder; a path written with "\\?\" is taken at its length, up to the system's
+// largest path.
 void CheckPathLimits(const std::string& path);
 
 // Why the platform cannot take name as a file's name in a folder ("holds a path delimiter"), or
 // empty when it can.
 std::string FileNameProblem(std::string_view name);
+
+// What an errno value set by these functions means, in words: the system's own (strerror), save
+// where the platform knows more than the nearest errno value tells. On Windows, EBUSY stands for a
+// file that another program holds open without sharing it: "in use by another program".
+std::string ErrorText(int error);
 
 }  // namespace tomil::platform

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "support/errors.h"
@@ -284,5 +285,7 @@ std::string FileNameProblem(std::string_view name) {
   if (name.find_first_of("/\\") != std::string_view::npos) return "holds a path delimiter";
   return {};
 }
+
+std::string ErrorText(int error) { return std::strerror(error); }
 
 }  // namespace tomil::platform

@@ -4,8 +4,11 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "support/errors.h"
 #include "support/wide_text.h"
@@ -18,6 +21,8 @@ namespace {
 // terminating zero, and the longest name a folder entry may have.
 constexpr std::size_t kMaxPath = MAX_PATH - 1;
 constexpr std::size_t kMaxName = 255;
+// The longest path the system takes at all, which is the limit of a path written with "\\?\".
+constexpr std::size_t kMaxVerbatimPath = 32767;
 
 // The errno value for what a Windows call reported, so that messages read as on POSIX.
 int ErrnoOf(DWORD error) {
@@ -29,10 +34,12 @@ int ErrnoOf(DWORD error) {
     case ERROR_BAD_PATHNAME:
       return ENOENT;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
       return EACCES;
+    // Another program holds the file open without sharing it, or has locked a part of it.
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EBUSY;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       return EEXIST;
@@ -67,14 +74,63 @@ std::size_t LastNameLength(const std::wstring& path) {
   return separator == std::wstring::npos ? path.size() : path.size() - separator - 1;
 }
 
-// The path as Windows resolves it against the working folder, which is what its limit applies to.
-std::wstring FullPath(const std::string& path) {
-  const std::wstring wide = Widen(path);
-  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return wide;
+// Windows takes a path that starts with "\\?\" as it is written: nothing is completed, resolved or
+// dropped, and the limit of 259 characters does not hold.
+bool IsVerbatim(std::wstring_view path) { return path.starts_with(LR"(\\?\)"); }
+
+// The path as Windows resolves it against the working folder, which is what its limit applies to
+// and what it opens.
+std::wstring FullPath(const std::wstring& path) {
+  if (IsVerbatim(path)) return path;
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
   std::wstring full(size, L'\0');
-  full.resize(GetFullPathNameW(wide.c_str(), size, full.data(), nullptr));
+  full.resize(GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
   return full;
+}
+
+// Whether another program holds the file at path open without letting others remove it, which
+// Windows tells as a sharing violation only when asked for that right.
+bool IsHeldOpen(const std::wstring& path) {
+  HANDLE file =
+      CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Every name of path without the dots and blanks that end it ("." and ".." stay what they are).
+std::wstring WithoutTrailingDotsAndBlanks(std::wstring_view path) {
+  std::wstring resolved;
+  resolved.reserve(path.size());
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(path.find_first_of(L"\\/", start), path.size());
+    std::wstring_view name = path.substr(start, end - start);
+    if (name != L"." && name != L"..") {
+      while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.remove_suffix(1);
+    }
+    resolved += name;
+    if (end == path.size()) return resolved;
+    resolved += L'\\';
+    start = end + 1;
+  }
+}
+
+// The key of a name, or of a path already made whole. A path written with "\\?\" keeps its names
+// as written, but not the prefix: "\\?\C:\x.xml" is C:\x.xml, and "\\?\UNC\host\x.xml" is
+// \\host\x.xml.
+std::string KeyOf(std::wstring name) {
+  if (IsVerbatim(name)) {
+    name.erase(0, 4);
+    if (name.starts_with(LR"(UNC\)")) name.replace(0, 3, L"\\");
+  } else {
+    name = WithoutTrailingDotsAndBlanks(name);
+  }
+  CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+  return Narrow(name);
 }
 
 }  // namespace
@@ -87,6 +143,8 @@ char FolderSeparator() { return '\\'; }
 int OpenForReading(const std::string& path, FileKind& kind) {
   const std::wstring wide = Widen(path);
   const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  // The C library says "access denied" for a file that another program holds, too.
+  if (fd < 0 && errno == EACCES && ErrnoOf(_doserrno) == EBUSY) errno = EBUSY;
   if (fd < 0 && errno == EACCES) {
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -185,9 +243,14 @@ long Write(int fd, const void* data, std::size_t size) {
 
 int Close(int fd) { return _close(fd); }
 
+// Windows refuses to replace a file that another program holds open as "access denied", as it
+// refuses a file that may not be written; the two are told apart.
 int Replace(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return FailWithLastError();
+  const std::wstring target = Widen(to);
+  if (!MoveFileExW(Widen(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_ACCESS_DENIED && IsHeldOpen(target) ? EBUSY : ErrnoOf(error);
+    return -1;
   }
   return 0;
 }
@@ -257,13 +320,13 @@ int TakeLock(const std::string& path) {
 void ReleaseLock(const std::string& /*path*/, int fd) { _close(fd); }
 
 std::string FileNameKey(std::string_view name) {
-  std::wstring wide = Widen(name);
-  CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-  return Narrow(wide);
+  const std::wstring wide = Widen(name);
+  const bool is_path = wide.find_first_of(L"\\/:") != std::wstring::npos;
+  return KeyOf(is_path ? FullPath(wide) : wide);
 }
 
 bool SameFileName(std::string_view a, std::string_view b) {
-  return FileNameKey(a) == FileNameKey(b);
+  return KeyOf(FullPath(Widen(a))) == KeyOf(FullPath(Widen(b)));
 }
 
 // Committed memory, which Windows gives zero pages on first touch; it has no huge pages for a
@@ -286,14 +349,15 @@ std::size_t OpenFileLimit() { return 512; }
 unsigned long ProcessId() { return GetCurrentProcessId(); }
 
 void CheckPathLimits(const std::string& path) {
-  const std::wstring full = FullPath(path);
+  const std::wstring full = FullPath(Widen(path));
   if (LastNameLength(full) > kMaxName) {
     throw FileError("cannot write " + path + ": the file name is longer than " +
                     std::to_string(kMaxName) + " characters");
   }
-  if (full.size() > kMaxPath) {
-    throw FileError("cannot write " + path + ": the path is longer than " +
-                    std::to_string(kMaxPath) + " characters");
+  const std::size_t limit = IsVerbatim(full) ? kMaxVerbatimPath : kMaxPath;
+  if (full.size() > limit) {
+    throw FileError("cannot write " + path + ": the path is longer than " + std::to_string(limit) +
+                    " characters");
   }
 }
 
@@ -317,6 +381,11 @@ int SpellAsWritten(const std::string& path) {
   }
   const std::wstring from = wide.substr(0, folder) + there;
   return MoveFileExW(from.c_str(), wide.c_str(), 0) ? 0 : FailWithLastError();
+}
+
+std::string ErrorText(int error) {
+  if (error == EBUSY) return "in use by another program";
+  return std::strerror(error);
 }
 
 }  // namespace tomil::platform

@@ -81,7 +81,7 @@ std::shared_ptr<const SourceFile> SourceFile::Open(const std::string& path) {
     if (fd >= 0) platform::Close(fd);
     throw XmlError("cannot read " + path + ": " + NotRegular(kind));
   }
-  if (fd < 0) throw XmlError("cannot read " + path + ": " + std::strerror(errno));
+  if (fd < 0) throw XmlError("cannot read " + path + ": " + platform::ErrorText(errno));
   return std::shared_ptr<const SourceFile>(new SourceFile(path, fd));
 }
 
@@ -99,7 +99,7 @@ std::string_view SourceFile::ReadBack(const SourceSpan& span, std::string& buffe
   std::size_t got = 0;
   while (got < buffer.size()) {
     const long read = ReadAt(buffer.data() + got, buffer.size() - got, span.offset + got);
-    if (read < 0) throw FileError("cannot read " + path_ + " again: " + std::strerror(errno));
+    if (read < 0) throw FileError("cannot read " + path_ + " again: " + platform::ErrorText(errno));
     if (read == 0) break;  // shorter than it was: told apart by the size below
     got += static_cast<std::size_t>(read);
   }

@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::string_view kRefusedCharacters = ":*?\"<>|";
 
-constexpr std::array<std::string_view, 4> kDevices = {"CON", "PRN", "AUX", "NUL"};
+// CONIN$ and CONOUT$ open the console's input and output, as CON does.
+constexpr std::array<std::string_view, 6> kDevices = {"CON", "PRN",    "AUX",
+                                                      "NUL", "CONIN$", "CONOUT$"};
 constexpr std::array<std::string_view, 2> kNumberedDevices = {"COM", "LPT"};
 
 std::string Upper(std::string_view text) {

@@ -81,6 +81,9 @@ class RunLayout {
   bool Written(std::string_view name) const {
     return std::filesystem::exists(dir_.Path() / "data" / "temp" / name);
   }
+  bool OutputFolderEmpty() const {
+    return std::filesystem::is_empty(dir_.Path() / "data" / "temp");
+  }
 
  private:
   std::string Program() const {
@@ -151,6 +154,23 @@ TEST(WindowRunTest, FailedPassIsReportedOnceWithTheCursorBackAndLaterActivations
   EXPECT_THAT(window.controls.reports[0], HasSubstr("family.xml"));
   EXPECT_TRUE(layout.Written("1.xml"));
   EXPECT_FALSE(layout.Written("family.xml"));
+}
+
+// The source's name is one longer than a file name may be: the summary cannot take it, which is
+// reported when Button1 is pressed, before the source is read.
+TEST(WindowRunTest, SummaryPathTheSystemCannotTakeIsReportedBeforeTheSourceIsRead) {
+  RunLayout layout(kThreePersons);
+  const std::string name = std::string(252, 'n') + ".xml";
+  const char* delimiter = kNativePathStyle == PathStyle::Windows ? "\\" : "/";
+  Window window(layout.Start({"data" + (delimiter + name)}));
+
+  window.run.FormActivate();
+
+  ASSERT_THAT(window.controls.log,
+              ElementsAre(::testing::StartsWith("paths "), "Button1", "report"));
+  EXPECT_THAT(window.controls.reports[0],
+              HasSubstr("temp" + (delimiter + name) + ": the file name is longer than 255"));
+  EXPECT_TRUE(layout.OutputFolderEmpty());
 }
 
 TEST(WindowRunTest, Button1RunsAFreshPassAfterAFailure) {

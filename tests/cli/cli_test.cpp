@@ -147,6 +147,21 @@ TEST(CommandLine, UnusableOutputFolderIsReportedBeforeTheSourceIsRead) {
   }
 }
 
+// A summary path that the system cannot take is refused before the source is read (it could not
+// even be opened here), not when the summary is written after every person's document.
+TEST(CommandLine, SummaryPathTheSystemCannotTakeIsRefusedBeforeTheSourceIsRead) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.Path() / "temp");
+  const std::string name = std::string(252, 'n') + ".xml";
+
+  Outcome outcome = RunCli(name, dir.Path());
+
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.errors, "tomilconv-cli: error: cannot write temp/" + name +
+                                ": the file name is longer than 255 bytes\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "temp"));
+}
+
 TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
   ScratchDir dir;
   for (const char* arguments : {"", "--no-such-option tree.xml", "a.xml b.xml", "''",

@@ -58,5 +58,21 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedName{"TrailingBlankInPicture", "2", "photo ", "dot or a blank"}),
     [](const auto& test) { return std::string(test.param.label); });
 
+// Windows drops the dots and blanks that end a name and tells no case apart: however the summary's
+// path was written, a person whose document Windows would put there ends the pass, and the summary
+// is not replaced.
+class WindowsSummaryNameTest : public ConversionTest {};
+
+TEST_F(WindowsSummaryNameTest, PersonDocumentThatWindowsWouldPutOverTheSummaryEndsThePass) {
+  for (const char* summary : {"temp\\tree.xml ", "temp\\TREE.XML.", "temp/Tree.xml . "}) {
+    state_.SummaryPath = scratch_.File(summary);
+    const std::string message = ConvertFailure(R"(<p id="first"/><p id="tree"/><p id="last"/>)");
+
+    EXPECT_THAT(message, HasSubstr("position 1 (id \"tree\")")) << summary;
+    EXPECT_THAT(message, HasSubstr("the person's document would replace it")) << summary;
+    EXPECT_THAT(OutputNames(), ElementsAre("first.xml")) << summary;
+  }
+}
+
 }  // namespace
 }  // namespace tomil

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <string>
@@ -106,6 +107,76 @@ TEST(WindowsPlatformTest, LongerPathsAreRefusedBeforeAnythingIsCreated) {
   EXPECT_THAT([&] { WriteFileAtomically(path, "x"); },
               ThrowsMessage<FileError>(AllOf(HasSubstr(path), HasSubstr("259 characters"))));
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// A path written with "\\?\" is taken at its length, far past 259 characters.
+TEST(WindowsPlatformTest, VerbatimPathsLongerThan259CharactersAreWritten) {
+  ScratchDir dir;
+  const std::string folder = dir.File(std::string(150, 'd'));
+  std::filesystem::create_directory(PathFromUtf8(folder));
+  const std::string path = folder + "\\" + std::string(150, 'n') + ".xml";
+  ASSERT_GT(path.size(), 300u);
+  WriteFileAtomically("\\\\?\\" + path, "x");
+  EXPECT_EQ(ReadFile(PathFromUtf8(path)), "x");
+  EXPECT_THAT([&] { WriteFileAtomically(path, "y"); },
+              ThrowsMessage<FileError>(HasSubstr("259 characters")));
+}
+
+// Windows drops the dots and blanks that end a name, and tells no case apart: such names are one
+// file, whichever way they are written.
+TEST(WindowsPlatformTest, NamesAreComparedAsWindowsResolvesThem) {
+  const std::string here = Utf8FromPath(std::filesystem::current_path());
+  const struct {
+    std::string a;
+    std::string b;
+    bool same;
+  } cases[] = {
+      {"x.xml", "X.XML", true},
+      {"x.xml", "x.xml ", true},
+      {"x.xml", "x.xml. .", true},
+      {"temp\\x.xml", "temp/X.xml ", true},
+      {"temp\\x.xml", "temp.\\x.xml", true},
+      {"temp\\x.xml", "temp \\x.xml", true},
+      {"temp\\x.xml", here + "\\temp\\x.xml", true},
+      {"temp\\x.xml", "temp\\sub\\..\\x.xml", true},
+      {"temp\\x.xml", "temp\\.\\x.xml", true},
+      {"x.xml", "y.xml", false},
+      {"x.xml", "x .xml", false},
+      {"x.xml", "x.xml.xml", false},
+      {"temp\\x.xml", "tmp\\x.xml", false},
+      // Taken as written: the trailing dot stays; the prefix names no other file.
+      {"\\\\?\\C:\\temp\\x.xml", "C:\\TEMP\\x.xml ", true},
+      {"\\\\?\\UNC\\host\\share\\x.xml", "\\\\host\\share\\x.xml", true},
+      {"\\\\?\\C:\\temp\\x.xml", "\\\\?\\C:\\TEMP\\X.XML", true},
+      {"\\\\?\\C:\\temp\\x.xml", "\\\\?\\C:\\temp\\x.xml.", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::SameFileName(c.a, c.b), c.same) << c.a << " | " << c.b;
+    EXPECT_EQ(platform::FileNameKey(c.a) == platform::FileNameKey(c.b), c.same)
+        << c.a << " | " << c.b;
+  }
+}
+
+// Another program holds the file open and shares it with no one: reading and replacing it fail,
+// saying why, and the file stays as it is.
+TEST(WindowsPlatformTest, FileHeldByAnotherProgramIsSaidToBeInUse) {
+  ScratchDir dir;
+  const std::string path = dir.Write("tree.xml", "<r/>");
+  HANDLE held = CreateFileW(PathFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  XmlDocument document;
+  EXPECT_THAT(
+      [&] { document.OpenFile(path); },
+      ThrowsMessage<XmlError>(HasSubstr("cannot read " + path + ": in use by another program")));
+  EXPECT_THAT(
+      [&] { WriteFileAtomically(path, "<new/>"); },
+      ThrowsMessage<FileError>(AllOf(HasSubstr(path), HasSubstr(": in use by another program"))));
+
+  CloseHandle(held);
+  EXPECT_EQ(ReadFile(PathFromUtf8(path)), "<r/>");
+  EXPECT_THAT(Names(dir.Path()), ElementsAre("tree.xml"));
 }
 
 TEST(WindowsPlatformTest, ErrorsReadAsOnOtherPlatforms) {

@@ -41,7 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"CON.xml", "device"}, NameCase{"nul.xml", "device"},
                       NameCase{"Aux", "device"}, NameCase{"PRN .xml", "device"},
                       NameCase{"com1.xml", "device"}, NameCase{"LPT9.tar.gz", "device"},
-                      NameCase{"p_photo.", "dot or a blank"},
+                      NameCase{"CONIN$", "device"}, NameCase{"conout$.xml", "device"},
+                      NameCase{"CONIN$ .txt", "device"}, NameCase{"CONIN.xml", ""},
+                      NameCase{"CONOUT$1.xml", ""}, NameCase{"p_photo.", "dot or a blank"},
                       NameCase{"p_photo ", "dot or a blank"}));
 
 }  // namespace

@@ -2,10 +2,13 @@
 # Runs the Linux and the Windows command-line program (under Wine) on the same sources and checks
 # that they agree: the same files with the same bytes and names, the same exit status, and the same
 # message (folder delimiters aside).
-#   same_as_linux.sh LINUX_CLI WINDOWS_CLI WINE SOURCE_DIR
-# Exits 77 (skipped) when the Linux program has not been built.
+#   same_as_linux.sh LINUX_CLI WINDOWS_CLI SOURCE_DIR EMULATOR...
+# EMULATOR is the command that runs a Windows program (Wine, through run-under-wine, whose lines
+# about a new start are shown, not compared). Exits 77 (skipped) when the Linux program has not been
+# built.
 set -euo pipefail
-linux_cli=$(realpath -m "$1") windows_cli=$(realpath -m "$2") wine=$3 root=$(realpath "$4")
+linux_cli=$(realpath -m "$1") windows_cli=$(realpath -m "$2") root=$(realpath "$3")
+emulator=("${@:4}")
 [ -x "$linux_cli" ] || { echo "no Linux build at $linux_cli: skipped"; exit 77; }
 export WINEDEBUG=-all
 
@@ -22,11 +25,13 @@ run() {
     (cd "$scratch/$side" && "$linux_cli" "$@") >"$scratch/$side.out" 2>"$scratch/$side.err" ||
       status=$?
   else
-    (cd "$scratch/$side" && "$wine" "$windows_cli" "$@") >"$scratch/$side.out" \
+    (cd "$scratch/$side" && "${emulator[@]}" "$windows_cli" "$@") >"$scratch/$side.out" \
       2>"$scratch/$side.err" || status=$?
+    grep '^run-under-wine: ' "$scratch/$side.err" || true
   fi
   echo "$status" >"$scratch/$side.status"
-  tr '\\' '/' <"$scratch/$side.err" | tr -d '\r' >"$scratch/$side.messages"
+  grep -v '^run-under-wine: ' "$scratch/$side.err" | tr '\\' '/' | tr -d '\r' \
+    >"$scratch/$side.messages" || true
   tr -d '\r' <"$scratch/$side.out" >"$scratch/$side.output"
 }
 
