@@ -41,7 +41,8 @@ std::string LockProblem(const std::string& lock_path, int error) {
     case EACCES:
     case EPERM: {
       std::error_code ignored;
-      if (!std::filesystem::exists(std::filesystem::symlink_status(PathFromUtf8(lock_path), ignored)))
+      if (!std::filesystem::exists(
+              std::filesystem::symlink_status(PathFromUtf8(lock_path), ignored)))
         return {};
       return "the lock file " + lock_path + " cannot be opened (" + std::strerror(error) +
              "): it may belong to another user; remove it if no conversion is running there";

@@ -33,7 +33,8 @@ class OutputFolderLock {
 };
 
 // Whether the folder holds anything but the converter's own files (the lock, temporary files,
-// records of earlier runs): output of an earlier run, or anyone's file. A folder that cannot be read counts as holding something.
+// records of earlier runs): output of an earlier run, or anyone's file. A folder that cannot be
+// read counts as holding something.
 bool HoldsOutput(const std::string& folder);
 
 // The lock file in an output folder, there only while a run holds the folder (or after a run that

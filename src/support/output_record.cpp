@@ -70,8 +70,8 @@ std::string Unescaped(std::string_view line) {
 }
 
 bool IsPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         platform::FileNameProblem(name).empty() && !IsReservedName(name);
+  return !name.empty() && name != "." && name != ".." && platform::FileNameProblem(name).empty() &&
+         !IsReservedName(name);
 }
 
 }  // namespace
@@ -79,7 +79,8 @@ bool IsPlainFileName(const std::string& name) {
 std::string OutputRecordPath(const std::string& output_dir, std::string_view summary_name) {
   std::uint64_t hash = NameHash(platform::FileNameKey(summary_name));
   std::string digits(kHashDigits, '0');
-  for (std::size_t k = kHashDigits; k > 0; --k, hash >>= 4) digits[k - 1] = "0123456789abcdef"[hash & 15];
+  for (std::size_t k = kHashDigits; k > 0; --k, hash >>= 4)
+    digits[k - 1] = "0123456789abcdef"[hash & 15];
   return output_dir + std::string(kRecordStart) + digits;
 }
 
