@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "support/base64.h"
+#include "text/base64.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "convert/convert_tree.h"
-#include "support/xml_document.h"
-#include "support/xml_output.h"
+#include "xml/xml_document.h"
+#include "xml/xml_output.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "convert/convert_tree.h"
-#include "support/errors.h"
+#include "base/errors.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "app/main_window_win32.h"
 #include "app/run_paths.h"
-#include "support/platform.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
   // The store of a large source is filled faster in huge pages made present ahead.

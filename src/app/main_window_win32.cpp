@@ -6,7 +6,7 @@
 
 #include "app/program_title.h"
 #include "app/resources/resource_ids.h"
-#include "support/wide_text.h"
+#include "text/wide_text.h"
 
 namespace tomil {
 namespace {

@@ -2,7 +2,7 @@
 #include <system_error>
 
 #include "app/run_paths.h"
-#include "support/errors.h"
+#include "base/errors.h"
 
 namespace tomil {
 

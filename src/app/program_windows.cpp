@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include "app/run_paths.h"
-#include "support/errors.h"
-#include "support/wide_text.h"
+#include "base/errors.h"
+#include "text/wide_text.h"
 
 namespace tomil {
 

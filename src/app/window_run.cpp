@@ -5,7 +5,7 @@
 
 #include "convert/conversion_error.h"
 #include "convert/convert_tree.h"
-#include "support/output_paths.h"
+#include "output/output_paths.h"
 
 namespace tomil {
 

@@ -1,7 +1,7 @@
 #include "cli/cli_paths.h"
 
-#include "support/output_paths.h"
-#include "support/platform.h"
+#include "output/output_paths.h"
+#include "platform/platform.h"
 
 namespace tomil {
 namespace {

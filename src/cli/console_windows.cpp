@@ -3,7 +3,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "support/wide_text.h"
+#include "text/wide_text.h"
 
 namespace tomil {
 

@@ -20,9 +20,9 @@
 #include "cli/terminal_progress.h"
 #include "convert/conversion_error.h"
 #include "convert/convert_tree.h"
-#include "support/errors.h"
-#include "support/output_folder_lock.h"
-#include "support/platform.h"
+#include "base/errors.h"
+#include "output/output_folder_lock.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "convert/conversion_state.h"
-#include "support/platform.h"
+#include "platform/platform.h"
 
 namespace tomil {
 

@@ -1,7 +1,7 @@
 #include "cli/terminal_progress.h"
 
 #include "cli/console.h"
-#include "support/platform.h"
+#include "platform/platform.h"
 
 namespace tomil {
 namespace {

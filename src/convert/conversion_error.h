@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "support/errors.h"
+#include "base/errors.h"
 
 namespace tomil {
 

@@ -12,9 +12,9 @@
 #include "convert/person_index.h"
 #include "convert/picture_log.h"
 #include "convert/relative_contents.h"
-#include "support/xml_document.h"
-#include "support/xml_node.h"
-#include "support/xml_output.h"
+#include "xml/xml_document.h"
+#include "xml/xml_node.h"
+#include "xml/xml_output.h"
 
 namespace tomil {
 

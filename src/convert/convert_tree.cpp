@@ -11,13 +11,13 @@
 #include "convert/person_content.h"
 #include "convert/pictures_written_ahead.h"
 #include "convert/run_record.h"
-#include "support/atomic_file.h"
-#include "support/errors.h"
-#include "support/output_folder_lock.h"
-#include "support/output_queue.h"
-#include "support/platform.h"
-#include "support/xml_node_list.h"
-#include "support/xml_output.h"
+#include "output/atomic_file.h"
+#include "base/errors.h"
+#include "output/output_folder_lock.h"
+#include "output/output_queue.h"
+#include "platform/platform.h"
+#include "xml/xml_node_list.h"
+#include "xml/xml_output.h"
 
 namespace tomil {
 namespace {

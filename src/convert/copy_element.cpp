@@ -5,11 +5,11 @@
 #include "convert/output_jobs.h"
 #include "convert/pass_listener.h"
 #include "convert/pictures_written_ahead.h"
-#include "support/atomic_file.h"
-#include "support/base64.h"
-#include "support/errors.h"
-#include "support/platform.h"
-#include "support/xml_node_list.h"
+#include "output/atomic_file.h"
+#include "text/base64.h"
+#include "base/errors.h"
+#include "platform/platform.h"
+#include "xml/xml_node_list.h"
 
 namespace tomil {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "convert/conversion_state.h"
-#include "support/xml_node.h"
-#include "support/xml_output.h"
+#include "xml/xml_node.h"
+#include "xml/xml_output.h"
 
 namespace tomil {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "convert/copy_element.h"
-#include "support/xml_node_list.h"
+#include "xml/xml_node_list.h"
 
 namespace tomil {
 namespace {

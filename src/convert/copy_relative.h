@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "convert/conversion_state.h"
-#include "support/xml_output.h"
+#include "xml/xml_output.h"
 
 namespace tomil {
 

@@ -1,6 +1,6 @@
 #include "convert/output_files.h"
 
-#include "support/source_store.h"
+#include "xml/source_store.h"
 
 namespace tomil {
 namespace {

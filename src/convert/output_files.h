@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "support/xml_node.h"
+#include "xml/xml_node.h"
 
 namespace tomil {
 

@@ -1,9 +1,9 @@
 #include "convert/output_jobs.h"
 
 #include "convert/pass_listener.h"
-#include "support/errors.h"
-#include "support/output_folder_lock.h"
-#include "support/platform.h"
+#include "base/errors.h"
+#include "output/output_folder_lock.h"
+#include "platform/platform.h"
 
 namespace tomil {
 

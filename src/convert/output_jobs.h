@@ -10,10 +10,10 @@
 
 #include "convert/conversion_error.h"
 #include "convert/conversion_state.h"
-#include "support/atomic_file.h"
-#include "support/errors.h"
-#include "support/output_queue.h"
-#include "support/platform.h"
+#include "output/atomic_file.h"
+#include "base/errors.h"
+#include "output/output_queue.h"
+#include "platform/platform.h"
 
 namespace tomil {
 

@@ -2,8 +2,8 @@
 
 #include "convert/copy_element.h"
 #include "convert/copy_relative.h"
-#include "support/errors.h"
-#include "support/xml_node_list.h"
+#include "base/errors.h"
+#include "xml/xml_node_list.h"
 
 namespace tomil {
 namespace {

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "support/xml_node.h"
-#include "support/xml_node_list.h"
+#include "xml/xml_node.h"
+#include "xml/xml_node_list.h"
 
 namespace tomil {
 

@@ -1,6 +1,6 @@
 #include "convert/picture_log.h"
 
-#include "support/platform.h"
+#include "platform/platform.h"
 
 namespace tomil {
 

@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <string_view>
 
-#include "support/atomic_file.h"
-#include "support/base64.h"
-#include "support/output_queue.h"
-#include "support/platform.h"
-#include "support/xml_node.h"
+#include "output/atomic_file.h"
+#include "text/base64.h"
+#include "output/output_queue.h"
+#include "platform/platform.h"
+#include "xml/xml_node.h"
 
 namespace tomil {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "support/source_store.h"
+#include "xml/source_store.h"
 
 namespace tomil {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/xml_node.h"
+#include "xml/xml_node.h"
 
 namespace tomil {
 

@@ -5,9 +5,9 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "support/output_record.h"
-#include "support/platform.h"
-#include "support/utf8_path.h"
+#include "output/output_record.h"
+#include "platform/platform.h"
+#include "base/utf8_path.h"
 
 namespace tomil {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/wide_text.h"
+#include "text/wide_text.h"
 
 namespace tomil {
 namespace {

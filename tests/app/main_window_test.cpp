@@ -21,7 +21,7 @@
 #include "app/program_title.h"
 #include "app/window_sources.h"
 #include "app/window_title.h"
-#include "support/errors.h"
+#include "base/errors.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {

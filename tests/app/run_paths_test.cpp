@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/utf8_path.h"
+#include "base/utf8_path.h"
 
 namespace tomil {
 namespace {

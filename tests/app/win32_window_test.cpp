@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/window_sources.h"
-#include "support/wide_text.h"
+#include "text/wide_text.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {

@@ -13,7 +13,7 @@
 
 #include "app/program_title.h"
 #include "app/window_sources.h"
-#include "support/errors.h"
+#include "base/errors.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {

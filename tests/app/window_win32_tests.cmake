@@ -2,7 +2,7 @@
 # its own and watched from outside, through the system's window functions (under Wine on Linux,
 # which needs a display: run these tests inside xvfb-run).
 add_executable(tomil_win32_window_tests win32_window_test.cpp)
-target_link_libraries(tomil_win32_window_tests PRIVATE tomil_support GTest::gtest GTest::gtest_main
+target_link_libraries(tomil_win32_window_tests PRIVATE tomil_text tomil_base GTest::gtest GTest::gtest_main
                                                        tomil_warnings)
 target_include_directories(tomil_win32_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(tomil_win32_window_tests PRIVATE UNICODE _UNICODE

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "support/output_folder_lock.h"
-#include "support/utf8_path.h"
+#include "output/output_folder_lock.h"
+#include "base/utf8_path.h"
 #include "testing/scratch_dir.h"
 #include "testing/waiting_fifo.h"
 

@@ -14,8 +14,8 @@
 
 #include "convert/conversion_error.h"
 #include "convert/conversion_fixture.h"
-#include "support/output_folder_lock.h"
-#include "support/utf8_path.h"
+#include "output/output_folder_lock.h"
+#include "base/utf8_path.h"
 
 namespace tomil::testing {
 namespace {

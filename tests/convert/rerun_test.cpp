@@ -9,7 +9,7 @@
 #include <string>
 
 #include "convert/conversion_fixture.h"
-#include "support/utf8_path.h"
+#include "base/utf8_path.h"
 
 namespace tomil::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "hostile/hostile_support.h"
-#include "support/atomic_file.h"
+#include "output/atomic_file.h"
 
 namespace tomil::testing {
 namespace {

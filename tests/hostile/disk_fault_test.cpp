@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "hostile/hostile_support.h"
-#include "support/atomic_file.h"
-#include "support/output_record.h"
+#include "output/atomic_file.h"
+#include "output/output_record.h"
 
 namespace tomil::testing {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "hostile/hostile_support.h"
-#include "support/xml_document.h"
+#include "xml/xml_document.h"
 
 namespace tomil::testing {
 namespace {

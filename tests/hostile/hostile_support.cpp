@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "convert/convert_tree.h"
-#include "support/errors.h"
-#include "support/output_record.h"
+#include "base/errors.h"
+#include "output/output_record.h"
 
 extern char** environ;
 

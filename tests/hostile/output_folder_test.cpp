@@ -12,8 +12,8 @@
 #include <string>
 
 #include "hostile/hostile_support.h"
-#include "support/errors.h"
-#include "support/output_folder_lock.h"
+#include "base/errors.h"
+#include "output/output_folder_lock.h"
 
 namespace tomil::testing {
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "hostile/hostile_support.h"
-#include "support/output_folder_lock.h"
+#include "output/output_folder_lock.h"
 
 namespace tomil::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/utf8_path.h"
+#include "base/utf8_path.h"
 
 namespace tomil::testing {
 

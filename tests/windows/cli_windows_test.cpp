@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "support/utf8_path.h"
-#include "support/wide_text.h"
+#include "base/utf8_path.h"
+#include "text/wide_text.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {

@@ -1,0 +1,256 @@
+#include "output/atomic_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "base/errors.h"
+#include "platform/platform.h"
+
+namespace tomil {
+namespace {
+
+// The most of an earlier file read at once to compare it with new bytes: small enough to stay in
+// cache. It grows with what is compared, up to this size: reserved whole for every file, its
+// release would make the C library tidy its small free blocks, file after file.
+constexpr std::size_t kCompareSize = 64 * 1024;
+
+FileSystem& RealFileSystem() {
+  static FileSystem real;
+  return real;
+}
+
+FileSystem* current_file_system = &RealFileSystem();
+
+std::string FolderOf(const std::string& path) {
+  for (std::size_t end = path.size(); end > 0; --end) {
+    if (platform::IsFolderDelimiter(path[end - 1])) return path.substr(0, end);
+  }
+  return {};
+}
+
+constexpr std::string_view kTemporaryStart = ".tomilconv-";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
+// Temporary names are unique within the process by a counter and across processes by the pid;
+// they start with a dot so that a leftover never looks like an output.
+std::string TemporaryName(const std::string& folder) {
+  static unsigned long counter = 0;
+  // Asked once: a system call per file adds up over tens of thousands of files. A forked child
+  // would share the prefix, and creating exclusively then simply moves on to the next number.
+  static const std::string prefix =
+      std::string(kTemporaryStart) + std::to_string(platform::ProcessId()) + "-";
+  return folder + prefix + std::to_string(++counter) + std::string(kTemporaryEnd);
+}
+
+}  // namespace
+
+int FileSystem::CreateExclusive(const std::string& path) { return platform::CreateExclusive(path); }
+int FileSystem::CreateUnnamed(const std::string& folder) { return platform::CreateUnnamed(folder); }
+int FileSystem::Link(int fd, const std::string& path) { return platform::LinkUnnamed(fd, path); }
+long FileSystem::Write(int fd, const void* data, std::size_t size) {
+  return platform::Write(fd, data, size);
+}
+int FileSystem::Close(int fd) { return platform::Close(fd); }
+int FileSystem::Rename(const std::string& from, const std::string& to) {
+  return platform::Replace(from, to);
+}
+int FileSystem::Remove(const std::string& path) { return platform::Remove(path); }
+
+// As the platform tells names apart: on Windows ".TOMILCONV-1-1.TMP" is such a name too.
+bool IsTemporaryName(std::string_view name) {
+  const std::string key = platform::FileNameKey(name);
+  return key.size() > kTemporaryStart.size() + kTemporaryEnd.size() &&
+         key.starts_with(platform::FileNameKey(kTemporaryStart)) &&
+         key.ends_with(platform::FileNameKey(kTemporaryEnd));
+}
+
+FileSystem& CurrentFileSystem() { return *current_file_system; }
+
+ScopedFileSystem::ScopedFileSystem(FileSystem& replacement) : previous_(current_file_system) {
+  current_file_system = &replacement;
+}
+ScopedFileSystem::~ScopedFileSystem() { current_file_system = previous_; }
+
+AtomicFile::AtomicFile(std::string target, Earlier known) : target_(std::move(target)) {
+  platform::CheckPathLimits(target_);
+  if (known == Earlier::Unknown) earlier_ = platform::OpenRegularFile(target_);
+  if (earlier_ >= 0 && !platform::StampOf(earlier_, earlier_stamp_)) CloseEarlier();
+  if (earlier_ < 0) CreateTemporary(false);
+}
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+// Where nothing is at the target, the new file is made without a name and given the target's name
+// once complete: it is never seen under another name, and the folder changes once, not twice (the
+// greater part of the cost of a small file). Where something is there (a replace), or the platform
+// has no unnamed files, it is made under a temporary name and renamed over the target.
+void AtomicFile::CreateTemporary(bool target_exists) {
+  if (!target_exists) fd_ = CurrentFileSystem().CreateUnnamed(FolderOf(target_));
+  if (fd_ < 0) {
+    TakeTemporaryName([this](const std::string& candidate) {
+      fd_ = CurrentFileSystem().CreateExclusive(candidate);
+      return fd_ >= 0;
+    });
+  }
+}
+
+template <typename MakeAt>
+void AtomicFile::TakeTemporaryName(MakeAt make_at) {
+  const std::string folder = FolderOf(target_);
+  for (int attempt = 0; temporary_.empty(); ++attempt) {
+    std::string candidate = TemporaryName(folder);
+    if (make_at(candidate)) {
+      temporary_ = std::move(candidate);
+    } else if (errno != EEXIST || attempt == 100) {
+      Fail("create", errno);
+    }
+  }
+}
+
+bool AtomicFile::Comparing() const { return earlier_ >= 0 && fd_ < 0; }
+
+// Reads the earlier file on as far as the bytes go; true while it holds exactly them.
+bool AtomicFile::EarlierContinuesWith(std::string_view bytes) {
+  // As large as the bytes need, up to its limit: most files are a few kilobytes.
+  if (compared_.size() < std::min(bytes.size(), kCompareSize)) {
+    compared_.resize(std::min(bytes.size(), kCompareSize));
+  }
+  while (!bytes.empty()) {
+    const std::size_t want = std::min(bytes.size(), compared_.size());
+    std::size_t got = 0;
+    while (got < want) {
+      const long read = platform::Read(earlier_, compared_.data() + got, want - got);
+      if (read < 0 && errno == EINTR) continue;
+      if (read <= 0) return false;  // shorter, or unreadable: written anew
+      got += static_cast<std::size_t>(read);
+    }
+    if (std::memcmp(compared_.data(), bytes.data(), want) != 0) return false;
+    bytes.remove_prefix(want);
+  }
+  return true;
+}
+
+// The new file differs from the earlier one after all: it is written to a temporary file after
+// all, starting with the bytes both share, read back from the earlier file unless that changed
+// in the meantime.
+void AtomicFile::Diverge() {
+  CreateTemporary(true);
+  platform::FileStamp now;
+  if (!platform::StampOf(earlier_, now) || !(now == earlier_stamp_) ||
+      platform::Rewind(earlier_) != 0) {
+    Discard();
+    throw FileError("cannot write " + target_ + ": it was changed by someone else meanwhile");
+  }
+  for (std::uint64_t left = matched_; left > 0;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, compared_.size()));
+    const long read = platform::Read(earlier_, compared_.data(), want);
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) Fail("read back", read < 0 ? errno : EIO);
+    WriteAll(std::string_view(compared_.data(), static_cast<std::size_t>(read)));
+    left -= static_cast<std::uint64_t>(read);
+  }
+  CloseEarlier();
+}
+
+void AtomicFile::CloseEarlier() noexcept {
+  if (earlier_ >= 0) platform::Close(earlier_);
+  earlier_ = -1;
+}
+
+void AtomicFile::Write(std::string_view bytes) {
+  if (Comparing()) {
+    if (EarlierContinuesWith(bytes)) {
+      matched_ += bytes.size();
+      return;
+    }
+    Diverge();
+  }
+  WriteAll(bytes);
+}
+
+void AtomicFile::WriteAll(std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    long written = CurrentFileSystem().Write(fd_, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) Fail("write", written < 0 ? errno : ENOSPC);
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+bool AtomicFile::Commit() {
+  if (Comparing()) {
+    char beyond = 0;
+    if (platform::Read(earlier_, &beyond, 1) == 0) {
+      CloseEarlier();  // the earlier file holds exactly these bytes: it stays as it is
+      KeepSpelling();
+      return false;
+    }
+    Diverge();
+  }
+  if (temporary_.empty() && LinkedAtTarget()) return true;
+  const int fd = std::exchange(fd_, -1);
+  if (CurrentFileSystem().Close(fd) != 0) Fail("write", errno);
+  if (CurrentFileSystem().Rename(temporary_, target_) != 0) Fail("replace", errno);
+  temporary_.clear();
+  KeepSpelling();
+  return true;
+}
+
+// The target under its name as written, should an earlier file of that name in other case have
+// kept its own spelling (Windows).
+void AtomicFile::KeepSpelling() {
+  if (platform::SpellAsWritten(target_) != 0) Fail("rename", errno);
+}
+
+// Gives the unnamed file the target's name: true when done. Should something have taken that name
+// meanwhile, the file takes a temporary name instead and replaces it like any other: false.
+bool AtomicFile::LinkedAtTarget() {
+  if (CurrentFileSystem().Link(fd_, target_) != 0) {
+    if (errno != EEXIST) Fail("replace", errno);
+    TakeTemporaryName([this](const std::string& candidate) {
+      return CurrentFileSystem().Link(fd_, candidate) == 0;
+    });
+    return false;
+  }
+  const int fd = std::exchange(fd_, -1);
+  if (CurrentFileSystem().Close(fd) != 0) {
+    // The bytes may not all have reached the file: it goes again, and the target has no file, as
+    // before.
+    const int error = errno;
+    CurrentFileSystem().Remove(target_);
+    Fail("write", error);
+  }
+  return true;
+}
+
+void AtomicFile::Discard() noexcept {
+  int saved_errno = errno;
+  CloseEarlier();
+  if (fd_ >= 0) CurrentFileSystem().Close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) CurrentFileSystem().Remove(temporary_);
+  temporary_.clear();
+  errno = saved_errno;
+}
+
+void AtomicFile::Fail(std::string_view step, int error) {
+  Discard();
+  throw FileError("cannot " + std::string(step) + " " + target_ + ": " +
+                  platform::ErrorText(error));
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         AtomicFile::Earlier known) {
+  AtomicFile file(path, known);
+  file.Write(bytes);
+  return file.Commit();
+}
+
+}  // namespace tomil

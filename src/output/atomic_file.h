@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace tomil {
+
+// The few system calls through which every output file reaches the disk. The converter uses the
+// real ones; tests install another implementation to make a step fail.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Creates a file that must not exist yet: a file descriptor, or -1 with errno set.
+  virtual int CreateExclusive(const std::string& path);
+  // Creates a file in folder without a name (see platform::CreateUnnamed): a descriptor, or -1
+  // with errno set.
+  virtual int CreateUnnamed(const std::string& folder);
+  // Gives a file made by CreateUnnamed the name path; fails with EEXIST where something has that
+  // name: 0, or -1 with errno set.
+  virtual int Link(int fd, const std::string& path);
+  // Bytes written, or -1 with errno set.
+  virtual long Write(int fd, const void* data, std::size_t size);
+  // Close, rename over an existing file, remove: 0, or -1 with errno set.
+  virtual int Close(int fd);
+  virtual int Rename(const std::string& from, const std::string& to);
+  virtual int Remove(const std::string& path);
+};
+
+FileSystem& CurrentFileSystem();
+
+// Installs a file system for the lifetime of the object (tests only).
+class ScopedFileSystem {
+ public:
+  explicit ScopedFileSystem(FileSystem& replacement);
+  ~ScopedFileSystem();
+  ScopedFileSystem(const ScopedFileSystem&) = delete;
+  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+ private:
+  FileSystem* previous_;
+};
+
+// An output file that appears under its name only when complete. It is written to a temporary
+// file in the target's folder, one without a name where the platform has such files and nothing is
+// at the target, and put in place on Commit, renamed over an earlier file of that name; until then
+// an earlier file stays intact, and a failure or a destructor without Commit removes the temporary.
+//
+// A re-run writes mostly what is there already. While the bytes written are exactly those of the
+// regular file at the target, nothing is written: they are compared with it as they come, a piece
+// at a time. Only where they differ is the temporary file made, and the part both share copied
+// into it from the earlier file. A file that would end exactly as it is stays untouched: same
+// bytes, same time, no temporary file, no rename.
+class AtomicFile {
+ public:
+  // What the writer knows of an earlier file at the target. None: nothing is there, so none is
+  // looked for; should something appear there meanwhile, it is replaced all the same.
+  enum class Earlier { Unknown, None };
+
+  explicit AtomicFile(std::string target, Earlier known = Earlier::Unknown);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // The bytes go on to the file at once, without a copy: the converter hands over whole files or
+  // large pieces of one, so a buffer would only copy them. While they match the earlier file, they
+  // are only compared.
+  void Write(std::string_view bytes);
+  // True when the file was put in place, false when it already held exactly these bytes.
+  bool Commit();
+
+  const std::string& Target() const { return target_; }
+
+ private:
+  void CreateTemporary(bool target_exists);
+  template <typename MakeAt>
+  void TakeTemporaryName(MakeAt make_at);
+  bool LinkedAtTarget();
+  bool Comparing() const;
+  bool EarlierContinuesWith(std::string_view bytes);
+  void Diverge();
+  void CloseEarlier() noexcept;
+  void KeepSpelling();
+  void WriteAll(std::string_view bytes);
+  void Discard() noexcept;
+  [[noreturn]] void Fail(std::string_view step, int error);
+
+  std::string target_;
+  std::string temporary_;
+  int fd_ = -1;
+  // The regular file at the target while the new bytes are its bytes so far.
+  int earlier_ = -1;
+  platform::FileStamp earlier_stamp_;
+  std::uint64_t matched_ = 0;
+  std::string compared_;
+};
+
+// Whether a file name is that of an AtomicFile's temporary file (".tomilconv-<pid>-<n>.tmp").
+bool IsTemporaryName(std::string_view name);
+
+// Writes bytes to path atomically, as one AtomicFile; false when the file held them already.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         AtomicFile::Earlier known = AtomicFile::Earlier::Unknown);
+
+}  // namespace tomil

@@ -1,0 +1,127 @@
+#include "output/output_folder_lock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "output/atomic_file.h"
+#include "base/errors.h"
+#include "output/output_record.h"
+#include "platform/platform.h"
+#include "base/utf8_path.h"
+
+namespace tomil {
+namespace {
+
+// What became of an attempt to take a folder: the lock's descriptor, or why there is none.
+struct Attempt {
+  std::string lock_path;
+  int fd = -1;
+  bool busy = false;
+  // Something not of ours is where the lock file goes.
+  bool in_the_way = false;
+  std::string reason;
+};
+
+// What to tell the user when the lock file cannot be taken for a reason of its own; empty when the
+// reason is the folder's (one that cannot be written into, say).
+std::string LockProblem(const std::string& lock_path, int error) {
+  switch (error) {
+    case EBUSY:
+      return "another conversion is writing there; run again when it has finished";
+    case ELOOP:
+      return "the lock file " + lock_path +
+             " is a link, which no conversion makes; remove it and run again";
+    case EISDIR:
+      return "a folder is where the lock file " + lock_path + " goes; remove it and run again";
+    case EINVAL:
+      return "something other than a file is where the lock file " + lock_path +
+             " goes; remove it and run again";
+    case EACCES:
+    case EPERM: {
+      std::error_code ignored;
+      if (!std::filesystem::exists(
+              std::filesystem::symlink_status(PathFromUtf8(lock_path), ignored)))
+        return {};
+      return "the lock file " + lock_path + " cannot be opened (" + std::strerror(error) +
+             "): it may belong to another user; remove it if no conversion is running there";
+    }
+    default:
+      return {};
+  }
+}
+
+Attempt TryToTake(const std::string& folder) {
+  Attempt attempt;
+  std::filesystem::path path = PathFromUtf8(folder);
+  // "file/" would not even exist; "file" exists and is no folder, which is what to say.
+  if (!path.has_filename()) path = path.parent_path();
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    attempt.reason = "the folder does not exist";
+  } else if (!std::filesystem::is_directory(path, error)) {
+    attempt.reason = "it is not a folder";
+  } else {
+    const bool delimited = !folder.empty() && platform::IsFolderDelimiter(folder.back());
+    attempt.lock_path =
+        folder + (delimited ? "" : std::string(1, platform::FolderSeparator())) + kLockFileName;
+    attempt.fd = platform::TakeLock(attempt.lock_path);
+    if (attempt.fd < 0) {
+      const int failure = errno;
+      attempt.busy = failure == EBUSY;
+      attempt.reason = LockProblem(attempt.lock_path, failure);
+      attempt.in_the_way = !attempt.busy && !attempt.reason.empty();
+      if (attempt.reason.empty()) attempt.reason = std::strerror(failure);
+    }
+  }
+  return attempt;
+}
+
+[[noreturn]] void Refuse(const std::string& folder, const Attempt& attempt) {
+  throw FileError("cannot write into " + folder + ": " + attempt.reason);
+}
+
+void RemoveLeftovers(const std::string& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(PathFromUtf8(folder), error)) {
+    if (IsTemporaryName(Utf8FromPath(entry.path().filename()))) {
+      std::filesystem::remove(entry.path(), error);
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<OutputFolderLock> OutputFolderLock::Take(const std::string& folder) {
+  const Attempt attempt = TryToTake(folder);
+  if (attempt.fd < 0) Refuse(folder, attempt);
+  RemoveLeftovers(folder);
+  return std::unique_ptr<OutputFolderLock>(new OutputFolderLock(attempt.lock_path, attempt.fd));
+}
+
+std::unique_ptr<OutputFolderLock> OutputFolderLock::TakeIfWritable(const std::string& folder) {
+  const Attempt attempt = TryToTake(folder);
+  if (attempt.busy || attempt.in_the_way) Refuse(folder, attempt);
+  if (attempt.fd < 0) return nullptr;
+  RemoveLeftovers(folder);
+  return std::unique_ptr<OutputFolderLock>(new OutputFolderLock(attempt.lock_path, attempt.fd));
+}
+
+OutputFolderLock::~OutputFolderLock() { platform::ReleaseLock(path_, fd_); }
+
+bool IsReservedName(std::string_view name) {
+  return platform::SameFileName(name, kLockFileName) || IsTemporaryName(name) || IsRecordName(name);
+}
+
+bool HoldsOutput(const std::string& folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(PathFromUtf8(folder), error), end;
+       !error && entry != end; entry.increment(error)) {
+    const std::string name = Utf8FromPath(entry->path().filename());
+    if (!IsReservedName(name)) return true;
+  }
+  return static_cast<bool>(error);
+}
+
+}  // namespace tomil

@@ -1,0 +1,291 @@
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/errors.h"
+
+namespace tomil::platform {
+
+bool IsFolderDelimiter(char c) { return c == '/'; }
+char FolderSeparator() { return '/'; }
+
+namespace {
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISFIFO(mode)) return FileKind::Pipe;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
+  if (S_ISSOCK(mode)) return FileKind::Socket;
+  return FileKind::Other;
+}
+
+}  // namespace
+
+// Without O_NONBLOCK, opening a FIFO waits for a writer, with no end, whatever signal comes.
+int OpenForReading(const std::string& path, FileKind& kind) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat status {};
+  if (fd < 0) {
+    // A socket is no file to open, which the system tells as "no such device or address".
+    const int error = errno;
+    if (error == ENXIO && ::stat(path.c_str(), &status) == 0) kind = KindOf(status.st_mode);
+    errno = error;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &status) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  kind = KindOf(status.st_mode);
+  return fd;
+}
+
+long Read(int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); }
+
+long ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+  return ::pread(fd, buffer, size, static_cast<off_t>(offset));
+}
+
+int OpenRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  struct stat status {};
+  if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int Rewind(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0 ? 0 : -1; }
+
+bool StampOf(int fd, FileStamp& stamp) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return false;
+  stamp.size = static_cast<unsigned long long>(status.st_size);
+  stamp.modified =
+      static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+  return true;
+}
+
+int CreateExclusive(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+namespace {
+
+// An unnamed file is named through its entry among the process's descriptors in /proc, which not
+// every system has mounted.
+constexpr const char* kOwnDescriptors = "/proc/self/fd";
+
+std::string EntryOf(int fd) { return std::string(kOwnDescriptors) + "/" + std::to_string(fd); }
+
+bool CanNameUnnamedFiles() {
+  static const bool can = ::access(kOwnDescriptors, X_OK) == 0;
+  return can;
+}
+
+}  // namespace
+
+int CreateUnnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+  if (CanNameUnnamedFiles()) {
+    return ::open(folder.empty() ? "." : folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+  }
+#endif
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+// Linked straight from the descriptor where the kernel lets the process do so (a privileged one,
+// or a recent kernel for its own unnamed files), which spares the lookup of the entry in /proc;
+// once that is refused, only through /proc.
+int LinkUnnamed(int fd, const std::string& path) {
+#ifdef AT_EMPTY_PATH
+  static std::atomic<bool> direct{true};
+  if (direct.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return -1;
+    const int result =
+        ::linkat(AT_FDCWD, EntryOf(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+    if (result == 0) direct.store(false, std::memory_order_relaxed);
+    return result;
+  }
+#endif
+  return ::linkat(AT_FDCWD, EntryOf(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+long Write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+
+int Close(int fd) { return ::close(fd); }
+
+int Replace(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str());
+}
+
+int Remove(const std::string& path) { return ::unlink(path.c_str()); }
+
+namespace {
+
+// Whether fd still is the file at path: a run that gave up its lock removes the file, and a lock on
+// the removed file keeps nobody out.
+bool IsFileAt(int fd, const std::string& path) {
+  struct stat held {};
+  struct stat named {};
+  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+bool IdentityOf(const std::string& path, FileIdentity& identity) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return true;
+}
+
+namespace {
+
+// Only a regular file can be the lock: a FIFO or a device left in its place is no lock of ours.
+int RefuseIfNotRegular(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return fd;
+  const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
+}  // namespace
+
+int SpellAsWritten(const std::string&) { return 0; }
+
+int TakeLock(const std::string& path) {
+  for (;;) {
+    // Never through a link: one left in the lock's place could make the run create or open a file
+    // anywhere the user may write. Not blocking on a FIFO left there either.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0 || (fd = RefuseIfNotRegular(fd)) < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    if (IsFileAt(fd, path)) return fd;
+    ::close(fd);  // taken from a run that was just removing it: take the new file
+  }
+}
+
+void ReleaseLock(const std::string& path, int fd) {
+  ::unlink(path.c_str());
+  ::close(fd);
+}
+
+std::string FileNameKey(std::string_view name) { return std::string(name); }
+
+bool SameFileName(std::string_view a, std::string_view b) { return a == b; }
+
+namespace {
+std::atomic<bool> huge_pages{false};
+}  // namespace
+
+void UseHugePages(bool on) { huge_pages = on; }
+
+// Maps a step more than asked and gives back the parts before and after the aligned block.
+void* AllocateLarge(std::size_t size) {
+  const std::size_t mapped = size + kLargeStep;
+  void* area = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(area);
+  const std::uintptr_t aligned = (start + kLargeStep - 1) & ~(kLargeStep - 1);
+  if (aligned > start) (void)::munmap(area, aligned - start);
+  if (aligned + size < start + mapped) {
+    (void)::munmap(reinterpret_cast<void*>(aligned + size), start + mapped - aligned - size);
+  }
+  void* data = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  // Only advice: without huge pages the memory works all the same.
+  if (huge_pages) (void)::madvise(data, size, MADV_HUGEPAGE);
+#endif
+  return data;
+}
+
+void ReadyLarge(void* data, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  // Older systems fault the pages in as they are written.
+  if (huge_pages) (void)::madvise(data, size, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
+void FreeLarge(void* data, std::size_t size) {
+  if (data != nullptr) (void)::munmap(data, size);
+}
+
+std::size_t OpenFileLimit() {
+  static const std::size_t limit = [] {
+    constexpr rlim_t kEnough = 1 << 16;
+    struct rlimit limits {};
+    if (::getrlimit(RLIMIT_NOFILE, &limits) != 0) return std::size_t{0};
+    // The soft limit is the one a program raises when it needs more; the hard one is the system's.
+    if (limits.rlim_cur < std::min(limits.rlim_max, kEnough)) {
+      struct rlimit raised = limits;
+      raised.rlim_cur = std::min(limits.rlim_max, kEnough);
+      if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limits = raised;
+    }
+    return static_cast<std::size_t>(std::min(limits.rlim_cur, kEnough));
+  }();
+  return limit;
+}
+
+unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
+
+void CheckPathLimits(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t name_length =
+      slash == std::string::npos ? path.size() : path.size() - slash - 1;
+  if (path.size() >= PATH_MAX) {
+    throw FileError("cannot write " + path + ": the path is longer than " +
+                    std::to_string(PATH_MAX - 1) + " bytes");
+  }
+  if (name_length > NAME_MAX) {
+    throw FileError("cannot write " + path + ": the file name is longer than " +
+                    std::to_string(NAME_MAX) + " bytes");
+  }
+}
+
+// Any byte but the delimiter may stand in a POSIX file name; a backslash is refused as well, so
+// that a name never means a path on the platform its users are on.
+std::string FileNameProblem(std::string_view name) {
+  if (name.find_first_of("/\\") != std::string_view::npos) return "holds a path delimiter";
+  return {};
+}
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+}  // namespace tomil::platform

@@ -1,0 +1,391 @@
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "base/errors.h"
+#include "text/wide_text.h"
+#include "platform/windows_file_names.h"
+
+namespace tomil::platform {
+namespace {
+
+// The limits of a Windows path that has no "\\?\" prefix, in UTF-16 code units: MAX_PATH less its
+// terminating zero, and the longest name a folder entry may have.
+constexpr std::size_t kMaxPath = MAX_PATH - 1;
+constexpr std::size_t kMaxName = 255;
+// The longest path the system takes at all, which is the limit of a path written with "\\?\".
+constexpr std::size_t kMaxVerbatimPath = 32767;
+
+// The errno value for what a Windows call reported, so that messages read as on POSIX.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_PATHNAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    // Another program holds the file open without sharing it, or has locked a part of it.
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EBUSY;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+      return EINVAL;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    default:
+      return EIO;
+  }
+}
+
+int FailWithLastError() {
+  errno = ErrnoOf(GetLastError());
+  return -1;
+}
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+std::size_t LastNameLength(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? path.size() : path.size() - separator - 1;
+}
+
+// Windows takes a path that starts with "\\?\" as it is written: nothing is completed, resolved or
+// dropped, and the limit of 259 characters does not hold.
+bool IsVerbatim(std::wstring_view path) { return path.starts_with(LR"(\\?\)"); }
+
+// The path as Windows resolves it against the working folder, which is what its limit applies to
+// and what it opens.
+std::wstring FullPath(const std::wstring& path) {
+  if (IsVerbatim(path)) return path;
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  full.resize(GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
+  return full;
+}
+
+// Whether another program holds the file at path open without letting others remove it, which
+// Windows tells as a sharing violation only when asked for that right.
+bool IsHeldOpen(const std::wstring& path) {
+  HANDLE file =
+      CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Every name of path without the dots and blanks that end it ("." and ".." stay what they are).
+std::wstring WithoutTrailingDotsAndBlanks(std::wstring_view path) {
+  std::wstring resolved;
+  resolved.reserve(path.size());
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(path.find_first_of(L"\\/", start), path.size());
+    std::wstring_view name = path.substr(start, end - start);
+    if (name != L"." && name != L"..") {
+      while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.remove_suffix(1);
+    }
+    resolved += name;
+    if (end == path.size()) return resolved;
+    resolved += L'\\';
+    start = end + 1;
+  }
+}
+
+// The key of a name, or of a path already made whole. A path written with "\\?\" keeps its names
+// as written, but not the prefix: "\\?\C:\x.xml" is C:\x.xml, and "\\?\UNC\host\x.xml" is
+// \\host\x.xml.
+std::string KeyOf(std::wstring name) {
+  if (IsVerbatim(name)) {
+    name.erase(0, 4);
+    if (name.starts_with(LR"(UNC\)")) name.replace(0, 3, L"\\");
+  } else {
+    name = WithoutTrailingDotsAndBlanks(name);
+  }
+  CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+  return Narrow(name);
+}
+
+}  // namespace
+
+bool IsFolderDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
+char FolderSeparator() { return '\\'; }
+
+// Windows refuses to open a folder as "access denied"; it is told as on POSIX, where the reading
+// fails because the path is a folder. Anything but a disk file (a pipe, a console) is told by kind.
+int OpenForReading(const std::string& path, FileKind& kind) {
+  const std::wstring wide = Widen(path);
+  const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  // The C library says "access denied" for a file that another program holds, too.
+  if (fd < 0 && errno == EACCES && ErrnoOf(_doserrno) == EBUSY) errno = EBUSY;
+  if (fd < 0 && errno == EACCES) {
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      errno = EISDIR;
+    }
+  }
+  if (fd >= 0) {
+    const DWORD type = GetFileType(HandleOf(fd));
+    kind = type == FILE_TYPE_DISK   ? FileKind::Regular
+           : type == FILE_TYPE_PIPE ? FileKind::Pipe
+           : type == FILE_TYPE_CHAR ? FileKind::Device
+                                    : FileKind::Other;
+  }
+  return fd;
+}
+
+long Read(int fd, void* buffer, std::size_t size) {
+  constexpr std::size_t kLargestRead = 1 << 30;
+  return _read(fd, buffer, static_cast<unsigned>(size < kLargestRead ? size : kLargestRead));
+}
+
+// A read at an offset moves the file's position as well; every reader of the source reads at
+// offsets of its own, so none relies on that position.
+long ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+  constexpr std::size_t kLargestRead = 1 << 30;
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  const DWORD chunk = static_cast<DWORD>(size < kLargestRead ? size : kLargestRead);
+  if (!ReadFile(HandleOf(fd), buffer, chunk, &got, &at)) {
+    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+    return FailWithLastError();
+  }
+  return static_cast<long>(got);
+}
+
+// A link or any other reparse point is not compared: it is replaced like anything else.
+int OpenRegularFile(const std::string& path) {
+  HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const DWORD unwanted =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  if (!GetFileInformationByHandle(file, &information) ||
+      (information.dwFileAttributes & unwanted) != 0 || GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+  if (fd < 0) CloseHandle(file);
+  return fd;
+}
+
+int Rewind(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0 ? 0 : -1; }
+
+bool StampOf(int fd, FileStamp& stamp) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(HandleOf(fd), &information)) return false;
+  stamp.size =
+      (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  stamp.modified = (static_cast<long long>(information.ftLastWriteTime.dwHighDateTime) << 32) |
+                   information.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
+int CreateExclusive(const std::string& path) {
+  HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FailWithLastError();
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (fd < 0) CloseHandle(file);
+  return fd;
+}
+
+// Windows has no files without a name: every output goes through a named temporary file.
+int CreateUnnamed(const std::string&) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+int LinkUnnamed(int, const std::string&) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+long Write(int fd, const void* data, std::size_t size) {
+  constexpr std::size_t kLargestWrite = 1 << 30;
+  DWORD written = 0;
+  const DWORD chunk = static_cast<DWORD>(size < kLargestWrite ? size : kLargestWrite);
+  if (!WriteFile(HandleOf(fd), data, chunk, &written, nullptr)) return FailWithLastError();
+  return static_cast<long>(written);
+}
+
+int Close(int fd) { return _close(fd); }
+
+// Windows refuses to replace a file that another program holds open as "access denied", as it
+// refuses a file that may not be written; the two are told apart.
+int Replace(const std::string& from, const std::string& to) {
+  const std::wstring target = Widen(to);
+  if (!MoveFileExW(Widen(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_ACCESS_DENIED && IsHeldOpen(target) ? EBUSY : ErrnoOf(error);
+    return -1;
+  }
+  return 0;
+}
+
+int Remove(const std::string& path) {
+  return DeleteFileW(Widen(path).c_str()) ? 0 : FailWithLastError();
+}
+
+// No other process may open the file while this one has it, and Windows removes it when it is
+// closed, whenever and however the process ends.
+bool IdentityOf(const std::string& path, FileIdentity& identity) {
+  HANDLE file =
+      CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!known) return false;
+  identity = {info.dwVolumeSerialNumber,
+              (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return true;
+}
+
+namespace {
+
+// Only a regular file can be the lock: a link (a reparse point) left in its place could make the
+// run create or open a file anywhere the user may write, and a folder is no lock of ours.
+int LockPlaceProblem(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return ELOOP;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+  return 0;
+}
+
+}  // namespace
+
+int TakeLock(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  if (const int problem = LockPlaceProblem(wide)) {
+    errno = problem;
+    return -1;
+  }
+  // Opened as the reparse point itself, should one appear in the meantime, and refused then.
+  HANDLE file = CreateFileW(
+      wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_SHARING_VIOLATION ? EBUSY : ErrnoOf(error);
+    return -1;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+      GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    errno = ELOOP;
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
+  if (fd < 0) CloseHandle(file);
+  return fd;
+}
+
+void ReleaseLock(const std::string& /*path*/, int fd) { _close(fd); }
+
+std::string FileNameKey(std::string_view name) {
+  const std::wstring wide = Widen(name);
+  const bool is_path = wide.find_first_of(L"\\/:") != std::wstring::npos;
+  return KeyOf(is_path ? FullPath(wide) : wide);
+}
+
+bool SameFileName(std::string_view a, std::string_view b) {
+  return KeyOf(FullPath(Widen(a))) == KeyOf(FullPath(Widen(b)));
+}
+
+// Committed memory, which Windows gives zero pages on first touch; it has no huge pages for a
+// process without a special right.
+void* AllocateLarge(std::size_t size) {
+  return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void ReadyLarge(void*, std::size_t) {}
+
+void UseHugePages(bool) {}
+
+void FreeLarge(void* data, std::size_t) {
+  if (data != nullptr) (void)::VirtualFree(data, 0, MEM_RELEASE);
+}
+
+// The C runtime's default; Windows has no unnamed files, the one use of many open files at once.
+std::size_t OpenFileLimit() { return 512; }
+
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+
+void CheckPathLimits(const std::string& path) {
+  const std::wstring full = FullPath(Widen(path));
+  if (LastNameLength(full) > kMaxName) {
+    throw FileError("cannot write " + path + ": the file name is longer than " +
+                    std::to_string(kMaxName) + " characters");
+  }
+  const std::size_t limit = IsVerbatim(full) ? kMaxVerbatimPath : kMaxPath;
+  if (full.size() > limit) {
+    throw FileError("cannot write " + path + ": the path is longer than " + std::to_string(limit) +
+                    " characters");
+  }
+}
+
+std::string FileNameProblem(std::string_view name) { return WindowsFileNameProblem(name); }
+
+int SpellAsWritten(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(wide.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  FindClose(search);
+  const std::size_t folder = wide.find_last_of(L"\\/:") + 1;  // 0 when there is no folder part
+  const std::wstring written = wide.substr(folder);
+  const std::wstring there = found.cFileName;
+  // Only a name that differs in case alone: one that Windows resolved otherwise (a trailing dot
+  // dropped, a short name) is left as it is.
+  if (written == there ||
+      CompareStringOrdinal(written.data(), static_cast<int>(written.size()), there.data(),
+                           static_cast<int>(there.size()), TRUE) != CSTR_EQUAL) {
+    return 0;
+  }
+  const std::wstring from = wide.substr(0, folder) + there;
+  return MoveFileExW(from.c_str(), wide.c_str(), 0) ? 0 : FailWithLastError();
+}
+
+std::string ErrorText(int error) {
+  if (error == EBUSY) return "in use by another program";
+  return std::strerror(error);
+}
+
+}  // namespace tomil::platform

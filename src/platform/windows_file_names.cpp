@@ -1,0 +1,53 @@
+#include "platform/windows_file_names.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace tomil {
+namespace {
+
+constexpr std::string_view kRefusedCharacters = ":*?\"<>|";
+
+// CONIN$ and CONOUT$ open the console's input and output, as CON does.
+constexpr std::array<std::string_view, 6> kDevices = {"CON", "PRN",    "AUX",
+                                                      "NUL", "CONIN$", "CONOUT$"};
+constexpr std::array<std::string_view, 2> kNumberedDevices = {"COM", "LPT"};
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// Windows opens the device whatever extension follows the name, and ignores blanks before it.
+bool IsDeviceName(std::string_view name) {
+  std::string_view stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  const std::string upper = Upper(stem);
+  if (std::find(kDevices.begin(), kDevices.end(), upper) != kDevices.end()) return true;
+  return upper.size() == 4 && upper[3] >= '1' && upper[3] <= '9' &&
+         std::find(kNumberedDevices.begin(), kNumberedDevices.end(),
+                   std::string_view(upper).substr(0, 3)) != kNumberedDevices.end();
+}
+
+}  // namespace
+
+std::string WindowsFileNameProblem(std::string_view name) {
+  if (name.find_first_of("/\\") != std::string_view::npos) return "holds a path delimiter";
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) {
+      return "holds a control character, which Windows does not accept in a file name";
+    }
+    if (kRefusedCharacters.find(c) != std::string_view::npos) {
+      return std::string("holds '") + c + "', which Windows does not accept in a file name";
+    }
+  }
+  if (IsDeviceName(name)) return "names a Windows device, which cannot be a file's name";
+  if (!name.empty() && (name.back() == '.' || name.back() == ' ')) {
+    return "ends with a dot or a blank, which Windows would drop from a file name";
+  }
+  return {};
+}
+
+}  // namespace tomil

@@ -1,0 +1,173 @@
+#include "text/windows1251_text.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "base/errors.h"
+#include "text/windows1251.h"
+
+namespace tomil {
+namespace {
+
+using PlainBytes = std::array<bool, 256>;
+
+constexpr PlainBytes MakePlain(std::string_view escaped) {
+  PlainBytes plain{};
+  for (int byte = 0; byte < 0x80; ++byte) plain[byte] = escaped.find(char(byte)) == escaped.npos;
+  return plain;
+}
+
+constexpr PlainBytes kPlainText = MakePlain("<>&\r");
+constexpr PlainBytes kPlainAttribute = MakePlain("<>&\"\n\r\t");
+constexpr PlainBytes kPlainName = MakePlain("");
+
+const PlainBytes& PlainFor(Escape escape) {
+  switch (escape) {
+    case Escape::Text:
+      return kPlainText;
+    case Escape::Attribute:
+      return kPlainAttribute;
+    default:
+      return kPlainName;
+  }
+}
+
+std::string_view EscapeOf(char32_t code) {
+  switch (code) {
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '&':
+      return "&amp;";
+    case '"':
+      return "&quot;";
+    case '\n':
+      return "&#10;";
+    case '\r':
+      return "&#13;";
+    default:
+      return "&#9;";  // the tab, the only other byte that is ever escaped
+  }
+}
+
+// One well-formed UTF-8 character at the start of text: its code point and length, or a length of
+// 0 for anything else.
+struct Utf8Character {
+  char32_t code = 0;
+  std::size_t size = 0;
+};
+
+Utf8Character DecodeUtf8(const unsigned char* in, const unsigned char* end) {
+  const unsigned char lead = *in;
+  Utf8Character character;
+  if (lead < 0xC2 || lead > 0xF4) return {};
+  character.size = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (static_cast<std::size_t>(end - in) < character.size) return {};
+  character.code = lead & (0x7F >> character.size);
+  for (std::size_t k = 1; k < character.size; ++k) {
+    if ((in[k] & 0xC0) != 0x80) return {};
+    character.code = (character.code << 6) | (in[k] & 0x3F);
+  }
+  const char32_t least = character.size == 2 ? 0x80 : character.size == 3 ? 0x800 : 0x10000;
+  const bool surrogate = character.code >= 0xD800 && character.code <= 0xDFFF;
+  if (character.code < least || surrogate || character.code > 0x10FFFF) return {};
+  return character;
+}
+
+[[noreturn]] void ThrowMalformed(std::string_view text, std::size_t offset) {
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[offset]));
+  throw XmlError("cannot write text that is not well-formed UTF-8: the byte " + std::string(byte) +
+                 " at offset " + std::to_string(offset) + " of " + std::to_string(text.size()) +
+                 " starts no character");
+}
+
+}  // namespace
+
+void Windows1251Text::Append(std::string_view utf8, Escape escape) {
+  const PlainBytes& plain = PlainFor(escape);
+  const Windows1251Table& table = Windows1251();
+  const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* const end = begin + utf8.size();
+  const auto* in = begin;
+  const std::size_t before = size_;
+  // Each byte as it is and each character as one byte need no more room than the text; only a
+  // reference asks for more, and makes room for itself and the rest.
+  char* o = Room(utf8.size());
+  while (in < end) {
+    if (plain[*in]) {
+      *o++ = static_cast<char>(*in++);
+      continue;
+    }
+    // Cyrillic, the bulk of the text that is not ASCII, is two bytes long in UTF-8.
+    if (*in >= 0xC2 && *in < 0xE0 && in + 1 < end && (in[1] & 0xC0) == 0x80) {
+      const std::uint8_t byte = table.bytes[((*in & 0x1Fu) << 6) | (in[1] & 0x3Fu)];
+      if (byte != 0) {
+        *o++ = static_cast<char>(byte);
+        in += 2;
+        continue;
+      }
+    }
+    Utf8Character character{*in, 1};
+    if (*in >= 0x80) {
+      character = DecodeUtf8(in, end);
+      if (character.size == 0) {
+        size_ = before;
+        ThrowMalformed(utf8, static_cast<std::size_t>(in - begin));
+      }
+    }
+    in += character.size;
+    size_ = static_cast<std::size_t>(o - bytes_.data());
+    AppendCharacter(character.code);
+    o = Room(static_cast<std::size_t>(end - in));
+  }
+  size_ = static_cast<std::size_t>(o - bytes_.data());
+}
+
+void Windows1251Text::AppendBytes(std::string_view bytes) {
+  if (bytes.empty()) return;  // its data may be null, which memcpy may not be given
+  std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+  size_ += bytes.size();
+}
+
+// A character the loop leaves: an ASCII byte that is escaped, a character of the code page longer
+// than two bytes in UTF-8 (one byte), or one the code page lacks (&#N;).
+void Windows1251Text::AppendCharacter(char32_t code) {
+  if (code < 0x80) {
+    AppendBytes(EscapeOf(code));
+    return;
+  }
+  const Windows1251Table& table = Windows1251();
+  const std::uint8_t byte = code < table.bytes.size() ? table.bytes[code] : 0;
+  if (byte != 0) {
+    AppendBytes(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+    return;
+  }
+  AppendBytes("&#");
+  AppendBytes(std::to_string(static_cast<std::uint32_t>(code)));
+  AppendBytes(";");
+}
+
+void Windows1251Text::Replace(std::size_t position, std::size_t count, std::string_view bytes) {
+  bytes_.replace(position, count, bytes);  // the room after size_ moves along
+  size_ = size_ - count + bytes.size();
+}
+
+std::string Windows1251Text::TakeFront(std::size_t count) {
+  std::string front(bytes_.data(), count);
+  std::memmove(bytes_.data(), bytes_.data() + count, size_ - count);
+  size_ -= count;
+  return front;
+}
+
+// At least n bytes of room after what is written; returns where the next byte goes. The string's
+// capacity grows geometrically, and the room once made stays for the bytes that follow.
+char* Windows1251Text::Room(std::size_t n) {
+  if (bytes_.size() - size_ < n) bytes_.resize(size_ + n + kSlack);
+  return bytes_.data() + size_;
+}
+
+}  // namespace tomil

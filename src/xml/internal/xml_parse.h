@@ -1,0 +1,24 @@
+#pragma once
+
+// The parser behind XmlDocument::OpenFile; nothing outside src/support includes this.
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "xml/source_store.h"
+#include "xml/xml_document.h"
+
+namespace tomil::xml_internal {
+
+// Parses the file at path into a new store, or fails with XmlError. Reads only that file,
+// byte for byte (no decompression, no URL, no entity or DTD loading), refuses a DOCTYPE before
+// anything in it is read, refuses nesting deeper than kMaxNestingDepth and elements with more than
+// kMaxAttributes attributes, and drops every text node that holds only white space. Tells progress
+// (when given) after every read, and element_ended (when given) of every element that ends. Fails
+// with Interrupted once stop (when given) is set, which it checks before every read.
+std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const ReadProgress& progress,
+                                             const ElementEnded& element_ended = {},
+                                             const std::atomic<bool>* stop = nullptr);
+
+}  // namespace tomil::xml_internal

@@ -1,0 +1,66 @@
+#include "xml/internal/source_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tomil {
+
+long SourceReader::Refill() {
+  Block& block = blocks_[current_ ^ 1];
+  if (!block.bytes) block.bytes = std::make_unique_for_overwrite<char[]>(kBlockSize);
+  const long got = file_.ReadAt(block.bytes.get(), kBlockSize, next_offset_);
+  if (got <= 0) return got;
+  block.offset = next_offset_;
+  block.size = static_cast<std::size_t>(got);
+  next_offset_ += block.size;
+  current_ ^= 1;
+  position_ = 0;
+  return got;
+}
+
+long SourceReader::Read(char* buffer, std::size_t size) {
+  if (position_ == blocks_[current_].size) {
+    const long got = Refill();
+    if (got <= 0) return got;
+  }
+  const Block& block = blocks_[current_];
+  const std::size_t count = std::min(size, block.size - position_);
+  std::memcpy(buffer, block.bytes.get() + position_, count);
+  position_ += count;
+  return static_cast<long>(count);
+}
+
+const char* SourceReader::KeptAt(std::uint64_t offset, std::size_t& count) const {
+  for (const Block& block : blocks_) {
+    if (offset >= block.offset && offset < block.End()) {
+      count = static_cast<std::size_t>(block.End() - offset);
+      return block.bytes.get() + (offset - block.offset);
+    }
+  }
+  return nullptr;
+}
+
+std::optional<std::uint64_t> SourceReader::MatchFrom(std::uint64_t offset,
+                                                     std::string_view piece) const {
+  while (!piece.empty()) {
+    std::size_t count = 0;
+    const char* kept = KeptAt(offset, count);
+    if (kept == nullptr) return std::nullopt;
+    count = std::min(count, piece.size());
+    const auto* cr = static_cast<const char*>(std::memchr(kept, '\r', count));
+    const std::size_t same = cr == nullptr ? count : static_cast<std::size_t>(cr - kept);
+    if (std::memcmp(kept, piece.data(), same) != 0) return std::nullopt;
+    offset += same;
+    piece.remove_prefix(same);
+    if (cr == nullptr) continue;
+    // A CR: the parser drops it before a LF, which the piece then starts with. A lone CR, which
+    // the parser reads as a LF, is no byte of the piece: such a text cannot be placed.
+    std::size_t after = 0;
+    const char* next = KeptAt(offset + 1, after);
+    if (next == nullptr || *next != '\n' || piece.front() != '\n') return std::nullopt;
+    ++offset;
+  }
+  return offset;
+}
+
+}  // namespace tomil

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "xml/paged_array.h"
+#include "xml/source_file.h"
+#include "xml/text_arena.h"
+
+namespace tomil {
+
+enum class NodeKind : std::uint8_t {
+  None,
+  Document,
+  Element,
+  Attribute,
+  Text,
+  CData,
+  Comment,
+  ProcessingInstruction,
+};
+
+// A parsed source, read-only once built: every node in one array in document order, the
+// attributes in another, the names once each and the texts in one arena. A node is its position
+// in document order, so an element's descendants are the positions right after it, up to the end
+// of its subtree; the document itself is node 0. The long texts of pictures, which are only ever
+// decoded, stay in the source file: the store keeps where they stand and reads them again when
+// asked. Nothing in it changes after it is built (but for the texts read again on request, kept
+// under a lock), so any thread may read it.
+class SourceStore {
+ public:
+  using Index = std::uint32_t;
+  static constexpr Index kDocument = 0;
+
+  Index NodeCount() const { return nodes_.Size(); }
+  NodeKind Kind(Index node) const { return nodes_[node].kind; }
+  Index Parent(Index node) const { return nodes_[node].parent; }
+
+  // Element: the name without its namespace prefix; processing instruction: its target.
+  std::string_view BaseName(Index node) const { return names_[nodes_[node].name].base; }
+  // The name as written, with its prefix.
+  std::string_view FullName(Index node) const { return names_[nodes_[node].name].full; }
+  // Text, CDATA, comment, processing instruction: the content. A text that stays in the source is
+  // read again the first time and kept from then on; where it is used once (decoded), StoreText
+  // reads it without keeping it. Fails with FileError when the source no longer holds the text.
+  std::string_view Text(Index node) const;
+  // Whether the node's text stays in the source file instead of the store; then SpanOf tells
+  // where, and Source reads it again.
+  bool InSource(Index node) const { return nodes_[node].in_source; }
+  const SourceSpan& SpanOf(Index node) const { return spans_[nodes_[node].span]; }
+  const SourceFile& Source() const { return *source_; }
+
+  // Document and element: the child nodes, in order from FirstChild, each followed by
+  // NextSibling.
+  std::uint32_t ChildCount(Index node) const;
+  Index FirstChild(Index node) const { return node + 1; }
+  Index NextSibling(Index node) const;
+
+  // Whether an element marks itself as a picture: b64="T" as its last attribute, or the name
+  // "preview". The conversion decodes such an element's text when it is its one child.
+  bool MarksPicture(Index element) const;
+
+  std::uint32_t AttributeCount(Index element) const;
+  std::string_view AttributeBaseName(Index element, std::uint32_t position) const;
+  std::string_view AttributeFullName(Index element, std::uint32_t position) const;
+  std::string_view AttributeValue(Index element, std::uint32_t position) const;
+
+ private:
+  friend class SourceStoreBuilder;
+
+  struct Name {
+    std::string base;
+    std::string full;
+  };
+  // 24 bytes: an element keeps where its subtree ends and its attributes and children; a text its
+  // characters.
+  struct Node {
+    NodeKind kind = NodeKind::None;
+    bool in_source = false;  // a text that stays in the source: spans_[span]
+    std::uint16_t attribute_count = 0;
+    Index parent = 0;
+    std::uint32_t name = 0;         // element, processing instruction
+    std::uint32_t end_or_size = 0;  // element, document: the end of the subtree; else the size
+    struct ElementFields {
+      std::uint32_t first_attribute;
+      std::uint32_t child_count;
+    };
+    union {
+      ElementFields element;
+      const char* text;
+      std::uint32_t span;
+    };
+    Node() : element{0, 0} {}
+  };
+  static_assert(sizeof(Node) == 24, "a node is a few words: the store holds millions");
+  struct Attribute {
+    std::uint32_t name = 0;
+    std::uint32_t size = 0;
+    const char* value = nullptr;
+  };
+
+  const Attribute& AttributeAt(Index element, std::uint32_t position) const {
+    return attributes_[nodes_[element].element.first_attribute + position];
+  }
+
+  PagedArray<Node> nodes_;
+  PagedArray<Attribute> attributes_;
+  std::vector<Name> names_;
+  TextArena texts_;
+  std::shared_ptr<const SourceFile> source_;
+  std::vector<SourceSpan> spans_;  // of the texts that stay in the source
+  mutable std::mutex read_again_lock_;
+  mutable std::unordered_map<Index, std::string> read_again_;  // Text's, by node
+};
+
+// A text of a store together with a share of the store, which it keeps alive: what another thread
+// may be handed, since nothing in a store ever changes. It takes all it needs from the store when
+// it is made, so that it may be read while the store is still being built.
+class StoreText {
+ public:
+  // The text of a text node, which may stay in the source.
+  StoreText(std::shared_ptr<const SourceStore> store, SourceStore::Index node)
+      : store_(std::move(store)) {
+    if (store_->InSource(node)) {
+      span_ = store_->SpanOf(node);
+    } else {
+      text_ = store_->Text(node);
+    }
+  }
+  // A text the store holds.
+  StoreText(std::shared_ptr<const SourceStore> store, std::string_view text)
+      : store_(std::move(store)), text_(text) {}
+
+  std::size_t Size() const { return span_ ? span_->size : text_.size(); }
+  // The text: a view of the store's own, or read again from the source into buffer. Fails with
+  // FileError when the source no longer holds it.
+  std::string_view Read(std::string& buffer) const {
+    return span_ ? store_->Source().ReadBack(*span_, buffer) : text_;
+  }
+
+ private:
+  std::shared_ptr<const SourceStore> store_;
+  std::string_view text_;
+  std::optional<SourceSpan> span_;
+};
+
+// Told, on the parsing thread, of every element of a store being built the moment the element
+// ends: what it holds is complete and never changes again, so its texts may be handed to another
+// thread together with the store, while the rest of the source is still being read.
+using ElementEnded = std::function<void(const std::shared_ptr<const SourceStore>& store,
+                                        SourceStore::Index element)>;
+
+}  // namespace tomil

@@ -1,0 +1,113 @@
+// The output queue must leave the disk as running its jobs in turn would: in order, stopping at
+// the first failure, which reaches the submitter.
+
+#include "output/output_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/errors.h"
+
+namespace tomil {
+namespace {
+
+TEST(OutputQueue, RunsJobsInOrderOnAnotherThread) {
+  std::vector<int> done;
+  std::thread::id worker;
+  {
+    OutputQueue queue(1 << 20);
+    for (int i = 0; i < 100; ++i) {
+      queue.Submit(10, [&, i] {
+        done.push_back(i);
+        worker = std::this_thread::get_id();
+      });
+    }
+    queue.Drain();
+    ASSERT_EQ(done.size(), 100u);
+  }
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(done[static_cast<std::size_t>(i)], i);
+  EXPECT_NE(worker, std::this_thread::get_id());
+}
+
+// Notes the thread that destroys it, as the last of its copies.
+class ReleaseWitness {
+ public:
+  explicit ReleaseWitness(std::vector<std::thread::id>& released)
+      : released_(std::make_shared<Note>(released)) {}
+
+ private:
+  struct Note {
+    explicit Note(std::vector<std::thread::id>& threads) : released(threads) {}
+    ~Note() { released.push_back(std::this_thread::get_id()); }
+    std::vector<std::thread::id>& released;
+  };
+  std::shared_ptr<Note> released_;
+};
+
+// What a job holds was allocated by the submitter and is released there, by a later Submit or
+// by Drain, not by the worker that ran it.
+TEST(OutputQueue, WhatAJobHoldsIsReleasedOnTheSubmittingThread) {
+  std::vector<std::thread::id> released;
+  OutputQueue queue(1 << 20);
+  for (int i = 0; i < 100; ++i) queue.Submit(1, [witness = ReleaseWitness(released)] {});
+  queue.Drain();
+  ASSERT_EQ(released.size(), 100u);
+  for (const std::thread::id id : released) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(OutputQueue, FirstFailureDropsLaterJobsAndReachesSubmitAndDrain) {
+  OutputQueue queue(1 << 20);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::vector<int> done;
+  queue.Submit(1, [&] { released.wait(); });  // holds the later jobs back until all are queued
+  queue.Submit(1, [&] { done.push_back(1); });
+  queue.Submit(1, [] { throw FileError("cannot write a: disk full"); });
+  queue.Submit(1, [&] { done.push_back(3); });
+  release.set_value();
+
+  EXPECT_THROW(
+      {
+        try {
+          queue.Drain();
+        } catch (const FileError& error) {
+          EXPECT_STREQ(error.what(), "cannot write a: disk full");
+          throw;
+        }
+      },
+      FileError);
+  EXPECT_EQ(done, std::vector<int>{1});
+  EXPECT_THROW(queue.Submit(1, [&] { done.push_back(4); }), FileError);
+  EXPECT_THROW(queue.Drain(), FileError);
+  EXPECT_EQ(done, std::vector<int>{1});
+}
+
+TEST(OutputQueue, SubmitWaitsWhileTooMuchIsPendingAndTakesAnOversizedJobAlone) {
+  OutputQueue queue(100);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> done{0};
+  queue.Submit(60, [&] {
+    released.wait();
+    ++done;
+  });
+  auto second = std::async(std::launch::async, [&] { queue.Submit(60, [&] { ++done; }); });
+  EXPECT_EQ(second.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
+      << "the second job fits only after the first has run";
+  release.set_value();
+  second.get();
+  queue.Submit(1000, [&] { ++done; });  // larger than the limit: runs once the queue is empty
+  queue.Drain();
+  EXPECT_EQ(done, 3);
+}
+
+}  // namespace
+}  // namespace tomil

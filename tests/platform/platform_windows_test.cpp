@@ -1,0 +1,191 @@
+// The Windows platform layer: files replaced in one step, Cyrillic names, the path limit.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "output/atomic_file.h"
+#include "base/errors.h"
+#include "platform/platform.h"
+#include "base/utf8_path.h"
+#include "xml/xml_document.h"
+#include "testing/scratch_dir.h"
+
+namespace tomil {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::ReadFile;
+using testing::ScratchDir;
+using ::testing::ThrowsMessage;
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(Utf8FromPath(entry.path().filename()));
+  }
+  return names;
+}
+
+TEST(WindowsPlatformTest, ReplacesAnExistingFileInOneStep) {
+  ScratchDir dir;
+  const std::string target = dir.Write("7.xml", "old and longer");
+  WriteFileAtomically(target, "new");
+  EXPECT_EQ(ReadFile(PathFromUtf8(target)), "new");
+  EXPECT_THAT(Names(dir.Path()), ElementsAre("7.xml"));  // no temporary file left
+}
+
+// Names that differ in case only are one file on Windows; a re-run that changes only the case of a
+// name leaves the file under the new spelling, as on Linux, whether its bytes changed or not.
+TEST(WindowsPlatformTest, RerunLeavesTheFileUnderTheNewSpelling) {
+  for (const char* bytes : {"same", "other"}) {
+    ScratchDir dir;
+    dir.Write("A.xml", "same");
+    WriteFileAtomically(dir.File("a.xml"), bytes);
+    EXPECT_THAT(Names(dir.Path()), ElementsAre("a.xml")) << bytes;
+    EXPECT_EQ(ReadFile(dir.Path() / "a.xml"), bytes);
+  }
+}
+
+TEST(WindowsPlatformTest, ReplacingAFolderFailsAndKeepsIt) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.Path() / "7.xml");
+  EXPECT_THAT([&] { WriteFileAtomically(dir.File("7.xml"), "new"); },
+              ThrowsMessage<FileError>(AllOf(HasSubstr("cannot replace"), HasSubstr("7.xml"))));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "7.xml"));
+  EXPECT_THAT(Names(dir.Path()), ElementsAre("7.xml"));
+}
+
+TEST(WindowsPlatformTest, CyrillicNamesAreWrittenAndReadAsTheyAre) {
+  ScratchDir dir;
+  const std::string folder = dir.Dir() + "Семёновы/";
+  std::filesystem::create_directory(PathFromUtf8(folder));
+  WriteFileAtomically(folder + "p_фото №1.jpg", "JPEG");
+  dir.Write("Семёновы/древо.xml", "<?xml version=\"1.0\"?><r>ё</r>");
+
+  EXPECT_THAT(Names(PathFromUtf8(folder)), ElementsAre("p_фото №1.jpg", "древо.xml"));
+  EXPECT_EQ(ReadFile(PathFromUtf8(folder + "p_фото №1.jpg")), "JPEG");
+  XmlDocument document;
+  document.OpenFile(folder + "древо.xml");
+  EXPECT_EQ(document.TopNodes().At(0).ReadText(), "ё");
+}
+
+TEST(WindowsPlatformTest, MissingSourceIsReportedWithItsCyrillicName) {
+  ScratchDir dir;
+  const std::string path = dir.File("нет.xml");
+  XmlDocument document;
+  EXPECT_THAT([&] { document.OpenFile(path); },
+              ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr("No such file"))));
+}
+
+// A path of exactly length characters (UTF-16 code units) in dir, whose last name starts with
+// Cyrillic letters: each is one character, though two bytes in UTF-8. (Few enough of them that the
+// name stays within the 255 bytes of the Linux file system under Wine.)
+std::string PathOfLength(const ScratchDir& dir, std::size_t length) {
+  const std::size_t folder = Utf8FromPath(std::filesystem::absolute(dir.Path())).size() + 1;
+  std::string name;
+  for (std::size_t i = folder; i < length; ++i) name += i < folder + 30 ? "ж" : "n";
+  return dir.File(name);
+}
+
+TEST(WindowsPlatformTest, PathsUpTo259CharactersAreWritten) {
+  ScratchDir dir;
+  const std::string path = PathOfLength(dir, 259);
+  WriteFileAtomically(path, "x");
+  EXPECT_EQ(ReadFile(PathFromUtf8(path)), "x");
+}
+
+TEST(WindowsPlatformTest, LongerPathsAreRefusedBeforeAnythingIsCreated) {
+  ScratchDir dir;
+  const std::string path = PathOfLength(dir, 260);
+  EXPECT_THAT([&] { WriteFileAtomically(path, "x"); },
+              ThrowsMessage<FileError>(AllOf(HasSubstr(path), HasSubstr("259 characters"))));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// A path written with "\\?\" is taken at its length, far past 259 characters.
+TEST(WindowsPlatformTest, VerbatimPathsLongerThan259CharactersAreWritten) {
+  ScratchDir dir;
+  const std::string folder = dir.File(std::string(150, 'd'));
+  std::filesystem::create_directory(PathFromUtf8(folder));
+  const std::string path = folder + "\\" + std::string(150, 'n') + ".xml";
+  ASSERT_GT(path.size(), 300u);
+  WriteFileAtomically("\\\\?\\" + path, "x");
+  EXPECT_EQ(ReadFile(PathFromUtf8(path)), "x");
+  EXPECT_THAT([&] { WriteFileAtomically(path, "y"); },
+              ThrowsMessage<FileError>(HasSubstr("259 characters")));
+}
+
+// Windows drops the dots and blanks that end a name, and tells no case apart: such names are one
+// file, whichever way they are written.
+TEST(WindowsPlatformTest, NamesAreComparedAsWindowsResolvesThem) {
+  const std::string here = Utf8FromPath(std::filesystem::current_path());
+  const struct {
+    std::string a;
+    std::string b;
+    bool same;
+  } cases[] = {
+      {"x.xml", "X.XML", true},
+      {"x.xml", "x.xml ", true},
+      {"x.xml", "x.xml. .", true},
+      {"temp\\x.xml", "temp/X.xml ", true},
+      {"temp\\x.xml", "temp.\\x.xml", true},
+      {"temp\\x.xml", "temp \\x.xml", true},
+      {"temp\\x.xml", here + "\\temp\\x.xml", true},
+      {"temp\\x.xml", "temp\\sub\\..\\x.xml", true},
+      {"temp\\x.xml", "temp\\.\\x.xml", true},
+      {"x.xml", "y.xml", false},
+      {"x.xml", "x .xml", false},
+      {"x.xml", "x.xml.xml", false},
+      {"temp\\x.xml", "tmp\\x.xml", false},
+      // Taken as written: the trailing dot stays; the prefix names no other file.
+      {"\\\\?\\C:\\temp\\x.xml", "C:\\TEMP\\x.xml ", true},
+      {"\\\\?\\UNC\\host\\share\\x.xml", "\\\\host\\share\\x.xml", true},
+      {"\\\\?\\C:\\temp\\x.xml", "\\\\?\\C:\\TEMP\\X.XML", true},
+      {"\\\\?\\C:\\temp\\x.xml", "\\\\?\\C:\\temp\\x.xml.", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::SameFileName(c.a, c.b), c.same) << c.a << " | " << c.b;
+    EXPECT_EQ(platform::FileNameKey(c.a) == platform::FileNameKey(c.b), c.same)
+        << c.a << " | " << c.b;
+  }
+}
+
+// Another program holds the file open and shares it with no one: reading and replacing it fail,
+// saying why, and the file stays as it is.
+TEST(WindowsPlatformTest, FileHeldByAnotherProgramIsSaidToBeInUse) {
+  ScratchDir dir;
+  const std::string path = dir.Write("tree.xml", "<r/>");
+  HANDLE held = CreateFileW(PathFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  XmlDocument document;
+  EXPECT_THAT(
+      [&] { document.OpenFile(path); },
+      ThrowsMessage<XmlError>(HasSubstr("cannot read " + path + ": in use by another program")));
+  EXPECT_THAT(
+      [&] { WriteFileAtomically(path, "<new/>"); },
+      ThrowsMessage<FileError>(AllOf(HasSubstr(path), HasSubstr(": in use by another program"))));
+
+  CloseHandle(held);
+  EXPECT_EQ(ReadFile(PathFromUtf8(path)), "<r/>");
+  EXPECT_THAT(Names(dir.Path()), ElementsAre("tree.xml"));
+}
+
+TEST(WindowsPlatformTest, ErrorsReadAsOnOtherPlatforms) {
+  ScratchDir dir;
+  const std::string target = dir.File("missing/7.xml");
+  EXPECT_THAT([&] { WriteFileAtomically(target, "x"); },
+              ThrowsMessage<FileError>(
+                  AllOf(HasSubstr("cannot create " + target), HasSubstr("No such file"))));
+}
+
+}  // namespace
+}  // namespace tomil
