@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "base/errors.h"
-#include "text/wide_text.h"
 #include "platform/windows_file_names.h"
+#include "text/wide_text.h"
 
 namespace tomil::platform {
 namespace {
@@ -380,7 +380,17 @@ int SpellAsWritten(const std::string& path) {
     return 0;
   }
   const std::wstring from = wide.substr(0, folder) + there;
-  return MoveFileExW(from.c_str(), wide.c_str(), 0) ? 0 : FailWithLastError();
+  if (!MoveFileExW(from.c_str(), wide.c_str(), 0)) return FailWithLastError();
+  // Windows renames a file to its own name in other case; Wine reports success and keeps the old
+  // spelling. Through a temporary name (one that a later run would clear away) it works on both.
+  search = FindFirstFileW(wide.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  FindClose(search);
+  if (written == found.cFileName) return 0;
+  const std::wstring temporary = wide.substr(0, folder) + L".tomilconv-" +
+                                 std::to_wstring(GetCurrentProcessId()) + L"-case.tmp";
+  if (!MoveFileExW(from.c_str(), temporary.c_str(), 0)) return FailWithLastError();
+  return MoveFileExW(temporary.c_str(), wide.c_str(), 0) ? 0 : FailWithLastError();
 }
 
 std::string ErrorText(int error) {

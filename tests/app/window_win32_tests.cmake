@@ -2,8 +2,8 @@
 # its own and watched from outside, through the system's window functions (under Wine on Linux,
 # which needs a display: run these tests inside xvfb-run).
 add_executable(tomil_win32_window_tests win32_window_test.cpp)
-target_link_libraries(tomil_win32_window_tests PRIVATE tomil_text tomil_base GTest::gtest GTest::gtest_main
-                                                       tomil_warnings)
+target_link_libraries(tomil_win32_window_tests PRIVATE tomil_text tomil_base GTest::gtest
+                                                       GTest::gtest_main tomil_warnings)
 target_include_directories(tomil_win32_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(tomil_win32_window_tests PRIVATE UNICODE _UNICODE
   TOMIL_WINDOW_PATH="$<TARGET_FILE:tomilconv>")
@@ -19,8 +19,12 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   set_tests_properties(Win32WindowWinePrefix PROPERTIES
     ENVIRONMENT "WINEPREFIX=${prefix};WINEDLLOVERRIDES=mscoree,mshtml="
     FIXTURES_SETUP win32_window_prefix)
+  # One window at a time: two windows on one display take the focus from each other, and a test
+  # that waits for its window's focus to come back would wait in vain now and then.
   gtest_discover_tests(tomil_win32_window_tests DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "WINEPREFIX=${prefix}" FIXTURES_REQUIRED win32_window_prefix)
+    PROPERTIES ENVIRONMENT "WINEPREFIX=${prefix}" FIXTURES_REQUIRED win32_window_prefix
+               RESOURCE_LOCK win32_window_display)
 else()
-  gtest_discover_tests(tomil_win32_window_tests DISCOVERY_TIMEOUT 120)
+  gtest_discover_tests(tomil_win32_window_tests DISCOVERY_TIMEOUT 120
+    PROPERTIES RESOURCE_LOCK win32_window_display)
 endif()
