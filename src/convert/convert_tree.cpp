@@ -6,15 +6,16 @@
 #include <memory>
 #include <optional>
 
+#include "base/errors.h"
 #include "convert/conversion_error.h"
 #include "convert/output_jobs.h"
 #include "convert/person_content.h"
 #include "convert/pictures_written_ahead.h"
 #include "convert/run_record.h"
 #include "output/atomic_file.h"
-#include "base/errors.h"
 #include "output/output_folder_lock.h"
 #include "output/output_queue.h"
+#include "output/own_files.h"
 #include "platform/platform.h"
 #include "xml/xml_node_list.h"
 #include "xml/xml_output.h"

@@ -1,8 +1,9 @@
 #include "convert/output_jobs.h"
 
-#include "convert/pass_listener.h"
 #include "base/errors.h"
+#include "convert/pass_listener.h"
 #include "output/output_folder_lock.h"
+#include "output/own_files.h"
 #include "platform/platform.h"
 
 namespace tomil {

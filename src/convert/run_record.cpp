@@ -5,9 +5,10 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "output/output_record.h"
-#include "platform/platform.h"
 #include "base/utf8_path.h"
+#include "output/output_record.h"
+#include "output/own_files.h"
+#include "platform/platform.h"
 
 namespace tomil {
 namespace {

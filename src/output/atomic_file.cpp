@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "output/own_files.h"
 #include "platform/platform.h"
 
 namespace tomil {
@@ -31,11 +32,7 @@ std::string FolderOf(const std::string& path) {
   return {};
 }
 
-constexpr std::string_view kTemporaryStart = ".tomilconv-";
-constexpr std::string_view kTemporaryEnd = ".tmp";
-
-// Temporary names are unique within the process by a counter and across processes by the pid;
-// they start with a dot so that a leftover never looks like an output.
+// Temporary names are unique within the process by a counter and across processes by the pid.
 std::string TemporaryName(const std::string& folder) {
   static unsigned long counter = 0;
   // Asked once: a system call per file adds up over tens of thousands of files. A forked child
@@ -58,14 +55,6 @@ int FileSystem::Rename(const std::string& from, const std::string& to) {
   return platform::Replace(from, to);
 }
 int FileSystem::Remove(const std::string& path) { return platform::Remove(path); }
-
-// As the platform tells names apart: on Windows ".TOMILCONV-1-1.TMP" is such a name too.
-bool IsTemporaryName(std::string_view name) {
-  const std::string key = platform::FileNameKey(name);
-  return key.size() > kTemporaryStart.size() + kTemporaryEnd.size() &&
-         key.starts_with(platform::FileNameKey(kTemporaryStart)) &&
-         key.ends_with(platform::FileNameKey(kTemporaryEnd));
-}
 
 FileSystem& CurrentFileSystem() { return *current_file_system; }
 

@@ -98,9 +98,6 @@ class AtomicFile {
   std::string compared_;
 };
 
-// Whether a file name is that of an AtomicFile's temporary file (".tomilconv-<pid>-<n>.tmp").
-bool IsTemporaryName(std::string_view name);
-
 // Writes bytes to path atomically, as one AtomicFile; false when the file held them already.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          AtomicFile::Earlier known = AtomicFile::Earlier::Unknown);

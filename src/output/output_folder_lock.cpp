@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "output/atomic_file.h"
 #include "base/errors.h"
-#include "output/output_record.h"
-#include "platform/platform.h"
 #include "base/utf8_path.h"
+#include "output/atomic_file.h"
+#include "output/own_files.h"
+#include "platform/platform.h"
 
 namespace tomil {
 namespace {
@@ -109,10 +109,6 @@ std::unique_ptr<OutputFolderLock> OutputFolderLock::TakeIfWritable(const std::st
 }
 
 OutputFolderLock::~OutputFolderLock() { platform::ReleaseLock(path_, fd_); }
-
-bool IsReservedName(std::string_view name) {
-  return platform::SameFileName(name, kLockFileName) || IsTemporaryName(name) || IsRecordName(name);
-}
 
 bool HoldsOutput(const std::string& folder) {
   std::error_code error;

@@ -37,13 +37,4 @@ class OutputFolderLock {
 // read counts as holding something.
 bool HoldsOutput(const std::string& folder);
 
-// The lock file in an output folder, there only while a run holds the folder (or after a run that
-// was killed outright, on POSIX, until the next run).
-inline constexpr const char* kLockFileName = ".tomilconv.lock";
-
-// Whether name is one the converter keeps for its own files in an output folder (the lock file,
-// temporary files, the records of earlier runs), as the platform tells names apart: no source,
-// summary, person document or picture may have it.
-bool IsReservedName(std::string_view name);
-
 }  // namespace tomil

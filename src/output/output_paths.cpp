@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "output/output_folder_lock.h"
+#include "output/own_files.h"
 #include "platform/platform.h"
 
 namespace tomil {

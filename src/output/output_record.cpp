@@ -5,29 +5,16 @@
 #include <fstream>
 #include <iterator>
 
-#include "output/atomic_file.h"
-#include "output/output_folder_lock.h"
-#include "platform/platform.h"
 #include "base/utf8_path.h"
+#include "output/atomic_file.h"
+#include "output/own_files.h"
+#include "platform/platform.h"
 
 namespace tomil {
 namespace {
 
-constexpr std::string_view kRecordStart = ".tomilconv-record-";
-constexpr std::size_t kHashDigits = 16;
 // The first line says what the file is; a file that does not start with it is no record of ours.
 constexpr std::string_view kHeading = "# tomilconv: files written here for ";
-
-// 64-bit FNV-1a: the same digits on every platform and in every release, which a record's name
-// must keep.
-std::uint64_t NameHash(std::string_view text) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
 
 // A name goes on a line of its own: the few characters that would break the line are written as
 // "%" and two hexadecimal digits.
@@ -77,17 +64,7 @@ bool IsPlainFileName(const std::string& name) {
 }  // namespace
 
 std::string OutputRecordPath(const std::string& output_dir, std::string_view summary_name) {
-  std::uint64_t hash = NameHash(platform::FileNameKey(summary_name));
-  std::string digits(kHashDigits, '0');
-  for (std::size_t k = kHashDigits; k > 0; --k, hash >>= 4)
-    digits[k - 1] = "0123456789abcdef"[hash & 15];
-  return output_dir + std::string(kRecordStart) + digits;
-}
-
-bool IsRecordName(std::string_view name) {
-  const std::string key = platform::FileNameKey(name);
-  return key.size() == kRecordStart.size() + kHashDigits &&
-         std::string_view(key).starts_with(platform::FileNameKey(kRecordStart));
+  return output_dir + RecordName(summary_name);
 }
 
 std::optional<std::vector<std::string>> ReadOutputRecord(const std::string& record_path) {

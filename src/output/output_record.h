@@ -11,14 +11,8 @@ namespace tomil {
 // summary name): what a later run may remove as its own stale outputs, and nothing else. Two
 // exports that share a folder keep two records.
 
-// The record of the summary named summary_name in output_dir (which ends with a delimiter):
-// ".tomilconv-record-" and 16 hexadecimal digits of a hash of the summary's name as the platform
-// tells names apart. Short whatever the summary's name, and never the name of an output: person
-// documents end with ".xml", pictures start with "p_".
+// The record of the summary named summary_name in output_dir (which ends with a delimiter).
 std::string OutputRecordPath(const std::string& output_dir, std::string_view summary_name);
-
-// Whether name is that of a record.
-bool IsRecordName(std::string_view name);
 
 // The file names a record lists, or nothing where there is no record or it cannot be read as one.
 // A name that could lead out of the folder, or that names a file of the converter's own (the lock,

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "output/output_folder_lock.h"
 #include "base/utf8_path.h"
+#include "output/output_folder_lock.h"
+#include "output/own_files.h"
 #include "testing/scratch_dir.h"
 #include "testing/waiting_fifo.h"
 

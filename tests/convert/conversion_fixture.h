@@ -16,18 +16,18 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
 #include "convert/conversion_state.h"
 #include "convert/convert_tree.h"
 #include "convert/pass_listener.h"
 #include "output/atomic_file.h"
-#include "base/errors.h"
-#include "output/output_record.h"
+#include "output/own_files.h"
+#include "testing/scratch_dir.h"
 #include "text/windows1251.h"
 #include "xml/xml_document.h"
 #include "xml/xml_node.h"
 #include "xml/xml_node_list.h"
 #include "xml/xml_output.h"
-#include "testing/scratch_dir.h"
 
 namespace tomil::testing {
 

@@ -12,10 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/utf8_path.h"
 #include "convert/conversion_error.h"
 #include "convert/conversion_fixture.h"
 #include "output/output_folder_lock.h"
-#include "base/utf8_path.h"
+#include "output/own_files.h"
 
 namespace tomil::testing {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "hostile/hostile_support.h"
 #include "output/atomic_file.h"
-#include "output/output_record.h"
+#include "output/own_files.h"
 
 namespace tomil::testing {
 namespace {

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "convert/convert_tree.h"
 #include "base/errors.h"
-#include "output/output_record.h"
+#include "convert/convert_tree.h"
+#include "output/own_files.h"
 
 extern char** environ;
 

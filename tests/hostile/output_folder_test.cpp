@@ -11,9 +11,10 @@
 #include <functional>
 #include <string>
 
-#include "hostile/hostile_support.h"
 #include "base/errors.h"
+#include "hostile/hostile_support.h"
 #include "output/output_folder_lock.h"
+#include "output/own_files.h"
 
 namespace tomil::testing {
 namespace {

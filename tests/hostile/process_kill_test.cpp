@@ -19,6 +19,7 @@
 
 #include "hostile/hostile_support.h"
 #include "output/output_folder_lock.h"
+#include "output/own_files.h"
 
 namespace tomil::testing {
 namespace {

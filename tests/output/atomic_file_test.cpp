@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "output/own_files.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {
