@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Reads the #include lines under src/ (and the tests', benchmarks' and fuzz target's includes of
 src/) and fails on any include that the table of allowed edges between layers does not list, on a
-private header (a layer's internal/ folder) included from outside its layer, and on a circle of
-includes inside a layer.
+private header (a layer's internal/ folder) included from outside its layer, and on components (a
+header and its source file together) that use each other in a circle.
 
     python3 tests/layering.py [SOURCE_DIR]
 """
@@ -68,22 +68,43 @@ def check_private_from_outside(root, problems):
                     problems.append(f"{path}: {include} is private to {target}")
 
 
+def component_of(src, path):
+    """A component is a header and its source file together, named by the header without its
+    suffix: LAYER/name.cpp goes with LAYER/name.h or, for a private header, LAYER/internal/name.h.
+    A source file without a header is a component of its own."""
+    if path.suffix == ".cpp":
+        for header in (path.with_suffix(".h"), path.parent / "internal" / (path.stem + ".h")):
+            if header.exists():
+                path = header
+                break
+    return str(path.relative_to(src).with_suffix(""))
+
+
 def check_circles(src, problems):
+    """A component uses another when its header or its source file includes the other's header;
+    the uses inside a layer must not go round."""
     graph = {}
-    for path in src.rglob("*.h"):
-        name = str(path.relative_to(src))
-        graph[name] = [i for i in includes(path) if (src / i).exists()]
+    for path in src.rglob("*"):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        own = component_of(src, path)
+        uses = graph.setdefault(own, set())
+        for include in includes(path):
+            if (src / include).exists():
+                used = component_of(src, src / include)
+                if used != own:
+                    uses.add(used)
     done, active = set(), []
 
     def visit(node):
         if node in active:
             circle = active[active.index(node):] + [node]
-            problems.append("includes go round: " + " -> ".join(circle))
+            problems.append("components use each other in a circle: " + " -> ".join(circle))
             return
         if node in done:
             return
         active.append(node)
-        for nxt in graph.get(node, []):
+        for nxt in sorted(graph.get(node, ())):
             visit(nxt)
         active.pop()
         done.add(node)

@@ -5,13 +5,6 @@
 
 namespace tomil {
 
-SourceStore::Index SourceAdditions::Add(SourceStore::Index store_nodes, Node node) {
-  const SourceStore::Index added = store_nodes + static_cast<SourceStore::Index>(nodes.size());
-  children[node.parent].push_back(added);
-  nodes.push_back(std::move(node));
-  return added;
-}
-
 void XmlDocument::OpenFile(const std::string& path, const ReadProgress& progress,
                            const ElementEnded& element_ended, const std::atomic<bool>* stop) {
   auto source = std::make_unique<XmlSource>();

@@ -1,8 +1,8 @@
 #include "xml/xml_node.h"
 
+#include <string>
+
 #include "base/errors.h"
-#include "xml/xml_document.h"
-#include "xml/xml_node_list.h"
 
 namespace tomil {
 
@@ -15,9 +15,30 @@ const SourceAdditions::Node& AddedNode(const XmlSource& source, SourceStore::Ind
   return source.additions->nodes[node - source.store->NodeCount()];
 }
 
+// The children added to an element, or none.
+const std::vector<SourceStore::Index>* AddedChildren(const XmlSource& source,
+                                                     SourceStore::Index element) {
+  const auto added = source.additions->children.find(element);
+  return added == source.additions->children.end() ? nullptr : &added->second;
+}
+
 }  // namespace
 
 bool XmlNode::IsAdded() const { return node_ >= Store().NodeCount(); }
+
+// Counts the children as the element's ChildList does: the stored ones, then the added ones.
+std::size_t XmlNode::ChildCount() const {
+  const std::size_t stored = IsAdded() ? 0 : Store().ChildCount(node_);
+  const std::vector<Index>* added = AddedChildren(*source_, node_);
+  return stored + (added == nullptr ? 0 : added->size());
+}
+
+// The first child, as ChildList().At(0) finds it; the element has one at least.
+XmlNode XmlNode::FirstChild() const {
+  if (!IsAdded() && Store().ChildCount(node_) > 0)
+    return XmlNode(source_, Store().FirstChild(node_));
+  return XmlNode(source_, AddedChildren(*source_, node_)->front());
+}
 
 void XmlNode::Check() const {
   if (source_ == nullptr) throw XmlError("the node does not exist");
@@ -51,15 +72,15 @@ std::string_view XmlNode::ViewText() const {
   if (IsAttribute()) return Store().AttributeValue(node_, attribute_);
   const NodeKind kind = Kind();
   if (kind != NodeKind::Element) return IsAdded() ? std::string_view() : Store().Text(node_);
-  const XmlNodeList children = ChildList();
-  if (children.Size() == 0) {
+  const std::size_t children = ChildCount();
+  if (children == 0) {
     // Read, an element without child nodes holds an empty text, as the documents always have: a
     // picture's empty file element is a text leaf from then on.
     source_->additions->Add(Store().NodeCount(), {NodeKind::Text, {}, node_});
     return {};
   }
-  if (children.Size() == 1) {
-    const XmlNode child = children.At(0);
+  if (children == 1) {
+    const XmlNode child = FirstChild();
     const NodeKind child_kind = child.Kind();
     if (child_kind == NodeKind::Text || child_kind == NodeKind::CData) return child.ViewText();
   }
@@ -70,9 +91,8 @@ StoreText XmlNode::SharedText() const {
   Check();
   if (!IsAttribute() && !IsAdded()) {
     if (Kind() != NodeKind::Element) return StoreText(source_->store, node_);
-    const XmlNodeList children = ChildList();
-    if (children.Size() == 1) {
-      const XmlNode child = children.At(0);
+    if (ChildCount() == 1) {
+      const XmlNode child = FirstChild();
       const NodeKind kind = child.Kind();
       if ((kind == NodeKind::Text || kind == NodeKind::CData) && !child.IsAdded()) {
         return StoreText(source_->store, child.node_);
@@ -93,18 +113,6 @@ XmlValue XmlNode::ReadAttribute(std::string_view name) const {
     }
   }
   return {};
-}
-
-XmlNodeList XmlNode::AttributeList() const {
-  Check();
-  if (IsAttribute()) throw XmlError("an attribute has no attributes");
-  return XmlNodeList(source_, node_, XmlNodeList::Of::Attributes);
-}
-
-XmlNodeList XmlNode::ChildList() const {
-  Check();
-  if (IsAttribute()) throw XmlError("an attribute has no child nodes");
-  return XmlNodeList(source_, node_, XmlNodeList::Of::Children);
 }
 
 XmlNode XmlNode::ParentElement() const {

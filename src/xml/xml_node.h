@@ -1,23 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "xml/source_store.h"
+#include "xml/xml_source.h"
 #include "xml/xml_value.h"
 
 namespace tomil {
 
 class XmlNodeList;
-struct SourceAdditions;
-
-// What the handles into one parsed source share: the store and the elements added to it.
-struct XmlSource {
-  std::shared_ptr<const SourceStore> store;
-  std::unique_ptr<SourceAdditions> additions;
-};
 
 // A handle to one node of a parsed source (XmlDocument): a node of the store, one of its
 // attributes, or a node added to it. Reading changes the source in one way only: the text of an
@@ -77,6 +71,9 @@ class XmlNode {
   bool IsAttribute() const { return attribute_ != kNoAttribute; }
   bool IsAdded() const;
   void Check() const;
+  // An element's child nodes, without making a list of them.
+  std::size_t ChildCount() const;
+  XmlNode FirstChild() const;
 
   XmlSource* source_ = nullptr;
   Index node_ = 0;

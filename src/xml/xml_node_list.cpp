@@ -3,10 +3,23 @@
 #include <string>
 
 #include "base/errors.h"
-#include "xml/xml_document.h"
 #include "xml/internal/xml_names.h"
+#include "xml/xml_source.h"
 
 namespace tomil {
+
+// A handle's lists are made here, beside the list itself, so that the handle needs no list.
+XmlNodeList XmlNode::AttributeList() const {
+  Check();
+  if (IsAttribute()) throw XmlError("an attribute has no attributes");
+  return XmlNodeList(source_, node_, XmlNodeList::Of::Attributes);
+}
+
+XmlNodeList XmlNode::ChildList() const {
+  Check();
+  if (IsAttribute()) throw XmlError("an attribute has no child nodes");
+  return XmlNodeList(source_, node_, XmlNodeList::Of::Children);
+}
 
 XmlNodeList::XmlNodeList(XmlSource* source, Index owner, Of of)
     : source_(source), owner_(owner), of_(of) {

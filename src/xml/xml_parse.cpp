@@ -17,14 +17,14 @@
 #include <unordered_map>
 
 #include "base/errors.h"
-#include "xml/source_file.h"
+#include "base/utf8_path.h"
 #include "xml/internal/source_reader.h"
 #include "xml/internal/source_store_builder.h"
-#include "base/utf8_path.h"
-#include "xml/xml_document.h"
-#include "xml/xml_encoding.h"
 #include "xml/internal/xml_internal.h"
 #include "xml/internal/xml_source_offset.h"
+#include "xml/source_file.h"
+#include "xml/xml_encoding.h"
+#include "xml/xml_parsing.h"
 
 namespace tomil::xml_internal {
 namespace {

@@ -1,13 +1,13 @@
 #pragma once
 
-// The parser behind XmlDocument::OpenFile; nothing outside src/support includes this.
+// The parser behind XmlDocument::OpenFile; nothing outside the XML layer includes this.
 
 #include <atomic>
 #include <memory>
 #include <string>
 
 #include "xml/source_store.h"
-#include "xml/xml_document.h"
+#include "xml/xml_parsing.h"
 
 namespace tomil::xml_internal {
 
