@@ -1,6 +1,6 @@
 #pragma once
 
-// Nothing outside src/support includes this.
+// Only the XML layer and its tests include this.
 
 #include <libxml/encoding.h>
 

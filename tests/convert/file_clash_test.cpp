@@ -65,10 +65,13 @@ TEST_P(FileClashTest, IsToldOnceAndTheOutputsStayAsDescribed) {
   }
 }
 
-TEST_P(FileClashTest, FailsBeforeTheFileIsWrittenWhenAskedTo) {
+TEST_P(FileClashTest, FailsBeforeTheFileIsWrittenWhenAskedToAndOnlyThen) {
   const ClashCase& row = GetParam();
-  if (std::string(row.clash).empty()) GTEST_SKIP() << "no clash here";
   state_.FailOnClash = true;
+  if (std::string(row.clash).empty()) {
+    EXPECT_EQ(ConvertFailure(row.persons), "") << "no clash, so nothing to refuse";
+    return;
+  }
   const std::vector<std::string> before = OutputNames();
   const std::string message = ConvertFailure(row.persons);
   EXPECT_THAT(message, HasSubstr(state_.OutputDir + row.clash));

@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers shared by the files of the XML layer; nothing outside src/support includes this.
+// Helpers shared by the files of the XML layer; nothing outside the XML layer includes this.
 
 #include <libxml/tree.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Nothing outside src/support includes this.
+// Nothing outside the XML layer includes this.
 
 #include <libxml/parser.h>
 
