@@ -74,5 +74,23 @@ TEST_F(WindowsSummaryNameTest, PersonDocumentThatWindowsWouldPutOverTheSummaryEn
   }
 }
 
+// Names that differ only in case are one file on Windows: the later file replaces the earlier one,
+// and the pass says so, naming both spellings.
+TEST_F(ConversionTest, NamesThatDifferOnlyInCaseClash) {
+  Convert(R"(<p id="A"><photo b64="T">QUJD</photo><file>IMG.JPG</file></p>
+             <p id="a"><photo b64="T">REVG</photo><file>img.jpg</file></p>)");
+
+  const std::string& out = state_.OutputDir;
+  EXPECT_THAT(listener_.clashes,
+              ElementsAre(out +
+                              "p_img.jpg: a picture written for person 1 (id \"a\") replaces "
+                              "another picture written for person 0 (id \"A\") (" +
+                              out + "p_IMG.JPG)",
+                          out +
+                              "a.xml: the document of person 1 (id \"a\") replaces the "
+                              "document of person 0 (id \"A\") (" +
+                              out + "A.xml)"));
+}
+
 }  // namespace
 }  // namespace tomil
