@@ -31,8 +31,11 @@ bool IsTemporaryName(std::string_view name) {
          key.ends_with(platform::FileNameKey(kTemporaryEnd));
 }
 
+// Of the name as written, not as the platform tells names apart: the Windows programs make the
+// record the Linux ones make, name for name. (A name typed in other case on Windows then keeps a
+// record of its own: pruning finds less, never more.)
 std::string RecordName(std::string_view summary_name) {
-  std::uint64_t hash = NameHash(platform::FileNameKey(summary_name));
+  std::uint64_t hash = NameHash(summary_name);
   std::string digits(kHashDigits, '0');
   for (std::size_t k = kHashDigits; k > 0; --k, hash >>= 4) {
     digits[k - 1] = "0123456789abcdef"[hash & 15];

@@ -20,9 +20,9 @@ inline constexpr std::string_view kTemporaryEnd = ".tmp";
 bool IsTemporaryName(std::string_view name);
 
 // The record of the files written for the summary named summary_name: ".tomilconv-record-" and
-// 16 hexadecimal digits of a hash of that name as the platform tells names apart. Short whatever
-// the summary's name, and never an output's: person documents end with ".xml", pictures start
-// with "p_".
+// 16 hexadecimal digits of a hash of that name as written, the same on every platform. Short
+// whatever the summary's name, and never an output's: person documents end with ".xml", pictures
+// start with "p_".
 std::string RecordName(std::string_view summary_name);
 bool IsRecordName(std::string_view name);
 
