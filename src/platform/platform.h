@@ -110,7 +110,7 @@ bool SameFileName(std::string_view a, std::string_view b);
 
 // How many files the process may hold open at once, raised first, where the system lets it, to what
 // a process may ask for (within reason).
-std::size_t OpenFileLimit();
+std::size_t RaiseOpenFileLimit();
 
 // Memory for a large block that is filled from its start, such as the store's text blocks, aligned
 // for huge pages on Linux: null when there is none. ReadyLarge is told of each part before it is
