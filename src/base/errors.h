@@ -40,9 +40,11 @@ class SourceChanged : public FileError {
 };
 
 // The run was asked to stop (an interrupt from the terminal, say) and stopped where it was safe.
-class Interrupted : public Error {
+// No failure, so no Error: a handler of failures does not take it for one, though one that takes
+// any std::exception still has to let it through.
+class Interrupted : public std::exception {
  public:
-  Interrupted() : Error("interrupted") {}
+  const char* what() const noexcept override { return "interrupted"; }
 };
 
 // A failure told in words a person understands: our own errors say what they say; running out of

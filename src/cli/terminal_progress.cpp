@@ -10,12 +10,6 @@ constexpr std::chrono::milliseconds kRedrawInterval{100};
 // Below this the pass is over before a rate would mean anything.
 constexpr std::chrono::seconds kPaceAfter{2};
 
-std::string FileNamePart(const std::string& path) {
-  std::size_t start = path.size();
-  while (start > 0 && !platform::IsFolderDelimiter(path[start - 1])) --start;
-  return path.substr(start);
-}
-
 double Seconds(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
 }
@@ -30,7 +24,7 @@ TerminalProgress::TerminalProgress(Sink sink, Clock clock, bool enabled, const C
     : sink_(std::move(sink)),
       clock_(std::move(clock)),
       enabled_(enabled),
-      source_name_(FileNamePart(paths.SourcePath)),
+      source_name_(platform::FileNamePart(paths.SourcePath)),
       folder_(paths.OutputDir),
       started_(clock_()) {}
 

@@ -87,8 +87,8 @@ class BusyScope {
   throw XmlError("cannot convert " + state.SourcePath + ": " + reason);
 }
 
-XmlNode RequireElement(const ConversionState& state, const XmlNodeList& nodes,
-                       std::string_view name, std::string_view where) {
+XmlNode RequireElement(const ConversionState& state, XmlNodeList nodes, std::string_view name,
+                       std::string_view where) {
   XmlNode found = nodes.FindChild(name);
   if (found.IsNone())
     Malformed(state, "there is no <" + std::string(name) + "> " + std::string(where));
@@ -304,7 +304,7 @@ void ConvertPerson(ConversionState& state, const XmlNode& person, const SummaryF
 }
 
 // Reads the person's id before anything else, and names the person in any failure.
-void ConvertPersonAt(ConversionState& state, const XmlNodeList& persons, std::size_t position,
+void ConvertPersonAt(ConversionState& state, XmlNodeList& persons, std::size_t position,
                      const SummaryFile& summary) {
   bool has_id = false;
   state.PersonPosition = position;
@@ -376,7 +376,7 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
   if (!state.OutputFolderHeld) folder = OutputFolderLock::TakeIfWritable(state.OutputDir);
   ReadRecordedOutputs(state);
   StartSummary(state);
-  const XmlNodeList persons = state.SourceCursor.ChildList();
+  XmlNodeList persons = state.SourceCursor.ChildList();
   state.Persons.Build(state.SourceCursor);
   state.Files.Names.reserve(persons.Size() + 1);  // a person document each, and the summary
 

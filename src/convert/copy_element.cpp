@@ -2,13 +2,13 @@
 
 #include <optional>
 
+#include "base/errors.h"
 #include "convert/output_jobs.h"
 #include "convert/pass_listener.h"
 #include "convert/pictures_written_ahead.h"
 #include "output/atomic_file.h"
-#include "text/base64.h"
-#include "base/errors.h"
 #include "platform/platform.h"
+#include "text/base64.h"
 #include "xml/xml_node_list.h"
 
 namespace tomil {
@@ -40,7 +40,7 @@ LeafKind CopyAttributes(const XmlNode& source, OutputElement& person_copy,
 
 // An element whose one child is character data; a lone comment or processing instruction is
 // copied as what it is instead.
-bool IsTextLeaf(const XmlNodeList& children) {
+bool IsTextLeaf(XmlNodeList& children) {
   if (children.Size() != 1) return false;
   NodeKind kind = children.At(0).Kind();
   return kind == NodeKind::Text || kind == NodeKind::CData;
@@ -52,7 +52,8 @@ bool IsTextLeaf(const XmlNodeList& children) {
 // name may neither lead out of the output folder nor name something that the platform cannot take
 // as a file.
 std::string PicturePath(const ConversionState& state, const XmlNode& source) {
-  const std::string name = "p_" + source.ParentElement().ChildList().Named("file").ReadText();
+  const std::string name =
+      "p_" + source.ParentElement().ChildList().FindOrAddChild("file").ReadText();
   const std::string problem = OutputNameProblem(name);
   if (!problem.empty()) {
     throw FileError("cannot write the picture \"" + name + "\" in " + state.OutputDir +
@@ -69,7 +70,7 @@ void CopyLeafText(const XmlNode& source, OutputElement& person_copy, OutputEleme
 
 // Each child's summary copy goes under this element's summary copy; the caller's summary parent
 // is restored after every child, so every level leaves it as it found it.
-void CopyChildren(ConversionState& state, const XmlNodeList& children, OutputElement& person_copy,
+void CopyChildren(ConversionState& state, XmlNodeList& children, OutputElement& person_copy,
                   OutputElement* summary_copy, CopyMode mode) {
   for (std::size_t j = 0; j < children.Size(); ++j) {
     OutputElement saved_parent;

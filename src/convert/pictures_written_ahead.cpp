@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "output/atomic_file.h"
-#include "text/base64.h"
 #include "output/output_queue.h"
 #include "platform/platform.h"
+#include "text/base64.h"
 #include "xml/xml_node.h"
 
 namespace tomil {
@@ -39,7 +39,7 @@ bool ReadWhole(int fd, std::string& bytes) {
 // time, the parse one, the programs a few; a job that could open no file would fail the pass.
 std::size_t MostOpen() {
   constexpr std::size_t kKeptForOthers = 256;
-  const std::size_t limit = platform::OpenFileLimit();
+  const std::size_t limit = platform::RaiseOpenFileLimit();
   return limit > 2 * kKeptForOthers ? limit - kKeptForOthers : 0;
 }
 

@@ -59,9 +59,7 @@ std::unordered_set<std::string> NamedByOtherRecords(const ConversionState& state
 }  // namespace
 
 std::string SummaryName(const ConversionState& state) {
-  std::size_t start = state.SummaryPath.size();
-  while (start > 0 && !platform::IsFolderDelimiter(state.SummaryPath[start - 1])) --start;
-  return state.SummaryPath.substr(start);
+  return std::string(platform::FileNamePart(state.SummaryPath));
 }
 
 void ReadRecordedOutputs(ConversionState& state) {

@@ -25,13 +25,6 @@ FileSystem& RealFileSystem() {
 
 FileSystem* current_file_system = &RealFileSystem();
 
-std::string FolderOf(const std::string& path) {
-  for (std::size_t end = path.size(); end > 0; --end) {
-    if (platform::IsFolderDelimiter(path[end - 1])) return path.substr(0, end);
-  }
-  return {};
-}
-
 // Temporary names are unique within the process by a counter and across processes by the pid.
 std::string TemporaryName(const std::string& folder) {
   static unsigned long counter = 0;
@@ -77,7 +70,8 @@ AtomicFile::~AtomicFile() { Discard(); }
 // greater part of the cost of a small file). Where something is there (a replace), or the platform
 // has no unnamed files, it is made under a temporary name and renamed over the target.
 void AtomicFile::CreateTemporary(bool target_exists) {
-  if (!target_exists) fd_ = CurrentFileSystem().CreateUnnamed(FolderOf(target_));
+  if (!target_exists)
+    fd_ = CurrentFileSystem().CreateUnnamed(std::string(platform::FolderPart(target_)));
   if (fd_ < 0) {
     TakeTemporaryName([this](const std::string& candidate) {
       fd_ = CurrentFileSystem().CreateExclusive(candidate);
@@ -88,7 +82,7 @@ void AtomicFile::CreateTemporary(bool target_exists) {
 
 template <typename MakeAt>
 void AtomicFile::TakeTemporaryName(MakeAt make_at) {
-  const std::string folder = FolderOf(target_);
+  const std::string folder(platform::FolderPart(target_));
   for (int attempt = 0; temporary_.empty(); ++attempt) {
     std::string candidate = TemporaryName(folder);
     if (make_at(candidate)) {

@@ -6,21 +6,11 @@
 #include "platform/platform.h"
 
 namespace tomil {
-namespace {
-
-std::string FileNameOf(const std::string& path) {
-  for (std::size_t end = path.size(); end > 0; --end) {
-    if (platform::IsFolderDelimiter(path[end - 1])) return path.substr(end);
-  }
-  return path;
-}
-
-}  // namespace
 
 void CheckOutputPaths(const std::string& output_dir, const std::string& summary_path) {
   platform::CheckPathLimits(output_dir);
   platform::CheckPathLimits(output_dir + kLockFileName);
-  const std::string problem = platform::FileNameProblem(FileNameOf(summary_path));
+  const std::string problem = platform::FileNameProblem(platform::FileNamePart(summary_path));
   if (!problem.empty()) {
     throw FileError("cannot write the summary " + summary_path + ": its name, the source's, " +
                     problem);

@@ -17,6 +17,13 @@ namespace tomil::platform {
 bool IsFolderDelimiter(char c);
 // The separator that the platform writes.
 char FolderSeparator();
+// One past the last folder delimiter of path, which is where its file name starts; 0 when the path
+// is all file name.
+std::size_t FolderPartLength(std::string_view path);
+// The folder part of path with its last delimiter ("" when none), and the file name that follows
+// it; both are views into path.
+std::string_view FolderPart(std::string_view path);
+std::string_view FileNamePart(std::string_view path);
 
 // What an open file is, as far as reading it whole goes: only a regular file has an end that is
 // known and reached without waiting.
@@ -103,7 +110,7 @@ bool SameFileName(std::string_view a, std::string_view b);
 
 // How many files the process may hold open at once, raised first, where the system lets it, to what
 // a process may ask for (within reason).
-std::size_t OpenFileLimit();
+std::size_t RaiseOpenFileLimit();
 
 // Memory for a large block that is filled from its start, such as the store's text blocks, aligned
 // for huge pages on Linux: null when there is none. ReadyLarge is told of each part before it is

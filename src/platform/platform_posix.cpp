@@ -247,7 +247,7 @@ void FreeLarge(void* data, std::size_t size) {
   if (data != nullptr) (void)::munmap(data, size);
 }
 
-std::size_t OpenFileLimit() {
+std::size_t RaiseOpenFileLimit() {
   static const std::size_t limit = [] {
     constexpr rlim_t kEnough = 1 << 16;
     struct rlimit limits {};

@@ -344,7 +344,7 @@ void FreeLarge(void* data, std::size_t) {
 }
 
 // The C runtime's default; Windows has no unnamed files, the one use of many open files at once.
-std::size_t OpenFileLimit() { return 512; }
+std::size_t RaiseOpenFileLimit() { return 512; }
 
 unsigned long ProcessId() { return GetCurrentProcessId(); }
 

@@ -44,7 +44,7 @@ std::string XmlNodeList::OwnerLabel() const {
   return name.empty() ? "the document" : "<" + std::string(name) + ">";
 }
 
-XmlNode XmlNodeList::At(std::size_t index) const {
+XmlNode XmlNodeList::At(std::size_t index) {
   if (index >= size_) {
     throw XmlError("position " + std::to_string(index) + " is beyond the " + std::to_string(size_) +
                    (of_ == Of::Children ? " child nodes" : " attributes") + " of " + OwnerLabel());
@@ -66,7 +66,7 @@ XmlNode XmlNodeList::At(std::size_t index) const {
   return XmlNode(source_, cursor_);
 }
 
-XmlNode XmlNodeList::FindChild(std::string_view name) const {
+XmlNode XmlNodeList::FindChild(std::string_view name) {
   for (std::size_t k = 0; k < size_; ++k) {
     const XmlNode node = At(k);
     const NodeKind kind = node.Kind();
@@ -76,7 +76,7 @@ XmlNode XmlNodeList::FindChild(std::string_view name) const {
   return {};
 }
 
-XmlNode XmlNodeList::Named(std::string_view name) {
+XmlNode XmlNodeList::FindOrAddChild(std::string_view name) {
   XmlNode found = FindChild(name);
   if (!found.IsNone()) return found;
   if (of_ != Of::Children) throw XmlError("cannot add an element to a list of attributes");

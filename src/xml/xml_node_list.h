@@ -9,8 +9,8 @@
 namespace tomil {
 
 // The child nodes or the attributes of one node of a parsed source, in document order. The size
-// is taken when the list is made; an element that Named adds goes to the end of the owner, so
-// positions below the size keep their nodes.
+// is taken when the list is made; an element that FindOrAddChild adds goes to the end of the owner,
+// so positions below the size keep their nodes.
 //
 // The list remembers where it was, so that reading positions in order costs one step each.
 class XmlNodeList {
@@ -20,17 +20,17 @@ class XmlNodeList {
 
   std::size_t Size() const { return size_; }
 
-  // Zero-based; out of range fails with XmlError.
-  XmlNode At(std::size_t index) const;
+  // Zero-based; out of range fails with XmlError. Not const: it moves the list's cursor.
+  XmlNode At(std::size_t index);
 
   // The first element (or attribute) whose full or unprefixed name is name (case-sensitive), or
-  // none.
-  XmlNode FindChild(std::string_view name) const;
+  // none. Not const: it reads through At.
+  XmlNode FindChild(std::string_view name);
 
   // As FindChild, but when there is none an empty element of that name is added at the end of the
   // owner (and of this list) and returned. Names that windows-1251 cannot hold are refused with
   // XmlError.
-  XmlNode Named(std::string_view name);
+  XmlNode FindOrAddChild(std::string_view name);
 
  private:
   using Index = SourceStore::Index;
@@ -43,9 +43,9 @@ class XmlNodeList {
   Of of_;
   std::size_t size_ = 0;
   // The stored child at cursor_position_, once a child was looked up.
-  mutable std::size_t cursor_position_ = 0;
-  mutable Index cursor_ = 0;
-  mutable bool has_cursor_ = false;
+  std::size_t cursor_position_ = 0;
+  Index cursor_ = 0;
+  bool has_cursor_ = false;
 };
 
 }  // namespace tomil

@@ -10,9 +10,9 @@
 namespace tomil {
 
 // The nodes a conversion adds to a source it reads, kept beside the store, which never changes:
-// the elements that XmlNodeList::Named adds, and the empty text that reading the text of an element
-// without child nodes leaves in it (XmlNode::ReadText). An added node is numbered after the store's
-// own nodes.
+// the elements that XmlNodeList::FindOrAddChild adds, and the empty text that reading the text of
+// an element without child nodes leaves in it (XmlNode::ReadText). An added node is numbered after
+// the store's own nodes.
 struct SourceAdditions {
   struct Node {
     NodeKind kind;     // Element, or Text (always empty)

@@ -341,14 +341,14 @@ TEST_F(XmlDocumentTest, NamesAreKnownWithAndWithoutTheirPrefix) {
   XmlDocument document =
       Parse("<a xmlns:p=\"urn:p\" p:x=\"1\" xml:lang=\"ru\" y=\"2\"><p:b/><c/></a>");
   const XmlNode root = Root(document);
-  const XmlNodeList attributes = root.AttributeList();
+  XmlNodeList attributes = root.AttributeList();
   ASSERT_EQ(attributes.Size(), 3u);  // the declaration is no attribute
   EXPECT_EQ(attributes.At(0).BaseName(), "x");
   EXPECT_EQ(attributes.At(1).BaseName(), "lang");
   EXPECT_EQ(attributes.FindChild("p:x"), attributes.At(0));
   EXPECT_EQ(attributes.FindChild("xml:lang"), attributes.At(1));
   EXPECT_EQ(root.ReadAttribute("lang").ToText(), "ru");
-  const XmlNodeList children = root.ChildList();
+  XmlNodeList children = root.ChildList();
   EXPECT_EQ(children.At(0).BaseName(), "b");
   EXPECT_EQ(children.FindChild("p:b"), children.At(0));
   EXPECT_EQ(children.FindChild("c"), children.At(1));
@@ -376,7 +376,7 @@ TEST_F(XmlDocumentTest, ProcessingInstructionsAndCommentsAreNodesInOrder) {
 // But for the empty text that reading an empty element's text leaves in it.
 TEST_F(XmlDocumentTest, ReadingChangesNothingElse) {
   XmlDocument document = Parse("<a><b/><c>x</c><d><e/>y</d></a>");
-  const XmlNodeList children = Root(document).ChildList();
+  XmlNodeList children = Root(document).ChildList();
   EXPECT_EQ(children.At(0).ReadText(), "");
   EXPECT_EQ(children.At(1).ViewText(), "x");
   EXPECT_THROW(children.At(2).ReadText(), XmlError);
@@ -388,17 +388,17 @@ TEST_F(XmlDocumentTest, NamedAddsAnEmptyElementThatLaterListsShow) {
   XmlDocument document = Parse("<a><photo/><file>n.jpg</file></a><!-- after -->");
   const XmlNode root = Root(document);
   XmlNodeList children = root.ChildList();
-  EXPECT_EQ(children.Named("file").ReadText(), "n.jpg");
-  const XmlNode added = children.Named("name");
+  EXPECT_EQ(children.FindOrAddChild("file").ReadText(), "n.jpg");
+  const XmlNode added = children.FindOrAddChild("name");
   EXPECT_EQ(children.Size(), 3u);
   EXPECT_EQ(added.ParentElement(), root);
   EXPECT_EQ(added.ReadText(), "");
-  EXPECT_EQ(children.Named("name"), added);
+  EXPECT_EQ(children.FindOrAddChild("name"), added);
   EXPECT_EQ(TopTree(document), "a(photo() file('n.jpg') name('')) !' after '");
   // An added element takes additions of its own.
-  added.ChildList().Named("inner");
+  added.ChildList().FindOrAddChild("inner");
   EXPECT_EQ(TopTree(document), "a(photo() file('n.jpg') name('' inner())) !' after '");
-  EXPECT_THROW(root.AttributeList().Named("x"), XmlError);
+  EXPECT_THROW(root.AttributeList().FindOrAddChild("x"), XmlError);
 }
 
 TEST_F(XmlDocumentTest, PositionsBeyondTheListFail) {
@@ -454,7 +454,7 @@ class PictureTextTest : public XmlDocumentTest,
 TEST_P(PictureTextTest, ReadsTheParsedTextWhereverItStays) {
   XmlDocument document = Parse(GetParam().source);
   EXPECT_EQ(AnyTextInSource(*document.Store()), GetParam().in_source);
-  const XmlNode photo = Root(document).ChildList().Named("photo");
+  const XmlNode photo = Root(document).ChildList().FindOrAddChild("photo");
   std::string buffer;
   EXPECT_EQ(photo.SharedText().Read(buffer), GetParam().text);
   EXPECT_EQ(photo.ChildList().At(0).ReadText(), GetParam().text);
@@ -500,7 +500,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(XmlDocumentTest, PreviewTextStaysInTheSource) {
   XmlDocument document = Parse("<r><preview>" + kLf + "</preview></r>");
   EXPECT_TRUE(AnyTextInSource(*document.Store()));
-  EXPECT_EQ(Root(document).ChildList().Named("preview").ReadText(), kLf);
+  EXPECT_EQ(Root(document).ChildList().FindOrAddChild("preview").ReadText(), kLf);
 }
 
 // The source is read in blocks of 256 KB: a CR LF whose CR ends one block and whose LF starts the
@@ -521,7 +521,7 @@ TEST_F(XmlDocumentTest, LineEndAcrossTwoReadingBlocksStaysInTheSource) {
   ASSERT_EQ(source.substr(kBlock - 1, 2), "\r\n");
   XmlDocument document = Parse(source);
   EXPECT_TRUE(AnyTextInSource(*document.Store()));
-  EXPECT_EQ(Root(document).ChildList().Named("photo").ReadText(), parsed);
+  EXPECT_EQ(Root(document).ChildList().FindOrAddChild("photo").ReadText(), parsed);
 }
 
 // A text that stays in the source is read again from there: once the file no longer holds it,
@@ -531,7 +531,7 @@ TEST_F(XmlDocumentTest, TextInAChangedSourceFailsToBeRead) {
   for (const bool truncated : {false, true}) {
     SCOPED_TRACE(truncated ? "truncated" : "overwritten");
     XmlDocument document = Parse(source);
-    const StoreText text = Root(document).ChildList().Named("photo").SharedText();
+    const StoreText text = Root(document).ChildList().FindOrAddChild("photo").SharedText();
     if (truncated) {
       std::filesystem::resize_file(SourcePath(), source.size() / 2);
     } else {
@@ -542,7 +542,7 @@ TEST_F(XmlDocumentTest, TextInAChangedSourceFailsToBeRead) {
     std::string buffer;
     EXPECT_THAT([&] { text.Read(buffer); },
                 ThrowsMessage<SourceChanged>(AllOf(HasSubstr(SourcePath()), HasSubstr("changed"))));
-    EXPECT_THROW(Root(document).ChildList().Named("photo").ReadText(), SourceChanged);
+    EXPECT_THROW(Root(document).ChildList().FindOrAddChild("photo").ReadText(), SourceChanged);
   }
 }
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "testing/scratch_dir.h"
 #include "xml/xml_document.h"
 #include "xml/xml_node_list.h"
-#include "testing/scratch_dir.h"
 
 namespace tomil {
 namespace {
@@ -36,7 +36,7 @@ constexpr std::string_view kSource = R"(<?xml version="1.0" encoding="UTF-8"?>
 </root>
 )";
 
-std::vector<std::string> BaseNames(const XmlNodeList& list) {
+std::vector<std::string> BaseNames(XmlNodeList list) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < list.Size(); ++i) names.emplace_back(list.At(i).BaseName());
   return names;
@@ -81,7 +81,7 @@ TEST_F(XmlNodeTest, ReadTextOfAnEmptyElementIsEmptyAndLeavesItAnEmptyText) {
   EXPECT_EQ(empty.ChildList().Size(), 0u);
   EXPECT_EQ(empty.ReadText(), "");
   EXPECT_EQ(empty.ViewText(), "");
-  const XmlNodeList children = empty.ChildList();
+  XmlNodeList children = empty.ChildList();
   ASSERT_EQ(children.Size(), 1u);
   EXPECT_EQ(children.At(0).Kind(), NodeKind::Text);
   EXPECT_EQ(children.At(0).ViewText(), "");
@@ -169,7 +169,7 @@ TEST_F(XmlNodeTest, FindChildSearchesAttributesByFullOrLocalName) {
 TEST_F(XmlNodeTest, NamedFindsAnExistingChildWithoutAddingOne) {
   XmlNodeList children = root_.ChildList();
   const std::size_t size = children.Size();
-  EXPECT_EQ(children.Named("p:name"), Child("name"));
+  EXPECT_EQ(children.FindOrAddChild("p:name"), Child("name"));
   EXPECT_EQ(children.Size(), size);
   EXPECT_EQ(root_.ChildList().Size(), size);
 }
@@ -177,12 +177,12 @@ TEST_F(XmlNodeTest, NamedFindsAnExistingChildWithoutAddingOne) {
 TEST_F(XmlNodeTest, NamedAppendsAnEmptyElementWhenMissing) {
   XmlNodeList children = root_.ChildList();
   const std::size_t size = children.Size();
-  XmlNode added = children.Named("file");
+  XmlNode added = children.FindOrAddChild("file");
   EXPECT_EQ(added.BaseName(), "file");
   EXPECT_EQ(added.ChildList().Size(), 0u);
   EXPECT_EQ(added.ParentElement(), root_);
   EXPECT_EQ(children.Size(), size + 1);
-  EXPECT_EQ(children.Named("file"), added);
+  EXPECT_EQ(children.FindOrAddChild("file"), added);
   XmlNodeList fresh = root_.ChildList();
   EXPECT_EQ(fresh.Size(), size + 1);
   EXPECT_EQ(fresh.At(size), added);
