@@ -1,21 +1,27 @@
 // The cost that no converter can beat for a given set of outputs: writing the same files with the
 // same bytes. Reads every regular file of a folder into memory, then times only the writing: with
-// plain open/write/close, the way the converter writes (temporary file, then rename) into an empty
-// folder, and the same again into a folder that holds those files already, where every rename
-// replaces a file (what a converter that rewrites everything pays on a re-run).
+// plain open/write/close, and the two ways the converter puts a file in place whole (a temporary
+// file renamed to its name; a file without a name, linked to its name once written) into an empty
+// folder, the three in shuffled order, since the disk's speed drifts within a run and what comes
+// first would be favoured; then the rename again into a folder that holds those files already,
+// where every rename replaces a file (what a converter that rewrites everything pays on a re-run).
 //
 //   tomil_io_floor OUTPUT_FOLDER SCRATCH_FOLDER
 //
-// Prints: files, megabytes, plain seconds, rename seconds, replace seconds.
+// Prints: files, megabytes, plain seconds, rename seconds, link seconds, replace seconds. Where the
+// file system has no unnamed files, the link figure is the rename figure.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,9 +55,32 @@ bool WriteByRename(const std::string& path, const std::string& content) {
   return WriteWhole(temporary, content) && std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
-template <typename WriteOne>
+// O_TMPFILE, then a link by descriptor (through /proc where the process may not link by an empty
+// path): how the converter writes a file where nothing is at its name yet.
+bool WriteByLink(const std::string& path, const std::string& bytes) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0666);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  ok = ok && (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0 ||
+              ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0);
+  return ::close(fd) == 0 && ok;
+}
+
+bool UnnamedFilesWork(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0666);
+  if (fd >= 0) ::close(fd);
+  std::filesystem::remove_all(folder);
+  return fd >= 0;
+}
+
+using WriteOne = bool (*)(const std::string&, const std::string&);
+
+template <typename WriteOneFile>
 void WriteEach(const std::vector<File>& files, const std::filesystem::path& folder,
-               WriteOne write_one) {
+               WriteOneFile write_one) {
   for (const File& file : files) {
     if (!write_one((folder / file.name).string(), file.bytes)) {
       std::fprintf(stderr, "tomil_io_floor: cannot write %s\n", file.name.c_str());
@@ -62,7 +91,6 @@ void WriteEach(const std::vector<File>& files, const std::filesystem::path& fold
 
 // With earlier set, the folder first gets every file, untimed, so that each timed write replaces
 // one.
-template <typename WriteOne>
 double TimeWriting(const std::vector<File>& files, const std::filesystem::path& folder,
                    WriteOne write_one, bool earlier = false) {
   std::filesystem::remove_all(folder);
@@ -88,10 +116,17 @@ int main(int argc, char** argv) {
   for (const File& file : files) bytes += file.bytes.size();
   const std::filesystem::path scratch(argv[2]);
 
-  double plain = TimeWriting(files, scratch / "plain", WriteWhole);
-  double renamed = TimeWriting(files, scratch / "renamed", WriteByRename);
+  const bool unnamed = UnnamedFilesWork(scratch / "probe");
+  std::array<WriteOne, 3> modes = {WriteWhole, WriteByRename, unnamed ? WriteByLink : nullptr};
+  std::array<double, 3> seconds = {};
+  std::array<std::size_t, 3> order = {0, 1, 2};
+  std::shuffle(order.begin(), order.end(), std::mt19937(std::random_device{}()));
+  for (std::size_t mode : order) {
+    if (modes[mode] != nullptr) seconds[mode] = TimeWriting(files, scratch / "mode", modes[mode]);
+  }
+  if (!unnamed) seconds[2] = seconds[1];
   double replaced = TimeWriting(files, scratch / "replaced", WriteByRename, true);
-  std::printf("%zu %.1f %.3f %.3f %.3f\n", files.size(), static_cast<double>(bytes) / 1e6, plain,
-              renamed, replaced);
+  std::printf("%zu %.1f %.3f %.3f %.3f %.3f\n", files.size(), static_cast<double>(bytes) / 1e6,
+              seconds[0], seconds[1], seconds[2], replaced);
   return 0;
 }
