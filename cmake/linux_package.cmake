@@ -1,25 +1,27 @@
 # What `cmake --install` puts where on Linux, and the two packages CPack makes from it
 # (`cpack --config CPackConfig.cmake` in the build folder, or scripts/package):
 #
-#   tomilconv_<version>_<arch>.deb              tomilconv-cli for the PATH, with its manual page
+#   tomilconv-cli_<version>_<arch>.deb          the command-line program, without Qt
+#   tomilconv_<version>_<arch>.deb              the window program, its desktop entry and icons;
+#                                               depends on tomilconv-cli
 #   tomilconv-<version>-linux-<cpu>.tar.gz      both programs in bin/ beside an empty data/temp/
 #
 # The install tree is split into components, so that each package takes only what suits it:
-#   cli       bin/tomilconv-cli and tomilconv-cli(1)
-#   window    bin/tomilconv, tomilconv(1) and the icon
-#   doc       the README, the licence text (once the project has one) and the sample export
-#   portable  the empty data/temp/ the window program's path rule reads from, and a short
-#             README.txt on top (not installed by default: only the archive needs them)
-#   debian    the copyright file and changelog Debian's policy asks of a package, and the package's
-#             lintian overrides (not installed by default)
+#   cli         bin/tomilconv-cli, tomilconv-cli(1) and the message catalogues
+#   window      bin/tomilconv, tomilconv(1), the icon in the hicolor theme and the desktop entry
+#   doc         the README, the licence text and the sample export
+#   portable    the empty data/temp/ the window program's path rule reads from, and a short
+#               README.txt on top (not installed by default: only the archive needs them)
+#   debian-cli  the copyright file and changelog Debian's policy asks of each package, and the
+#   debian      packages' lintian overrides (not installed by default)
 #
-# The window program stays out of the Debian package: it reads its source relative to the folder
-# above its own, which from /usr/bin is /usr, where a user has neither exports nor a temp folder.
-# The archive gives it the layout that rule was made for.
+# Installed in /usr/bin, the window program is started by hand, from the desktop entry or a file
+# manager, with the export's absolute path, or with none and then asks for the export; the archive
+# keeps the layout its relative path rule was made for (bin\tomilconv data\export.xml).
 
 include(GNUInstallDirs)
 
-set(TOMIL_PACKAGE_MAINTAINER "tomilconv maintainers <maintainers@tomilconv.example>"
+set(TOMIL_PACKAGE_MAINTAINER "tomilconv maintainers <maintainers@tomilconv.invalid>"
     CACHE STRING "The Maintainer field of the Debian package: a name and an address")
 
 # --- Manual pages: scdoc turns docs/man/<page>.1.scd into roff when the project is built. -------
@@ -55,36 +57,59 @@ add_custom_target(man_pages ALL DEPENDS ${tomil_man_pages})
 
 # --- The rest of the install tree. ---------------------------------------------------------------
 if(TOMIL_BUILD_WINDOW)
+  # The icon in the sizes desktops look for, rendered from its drawing when the project is built.
+  find_program(TOMIL_RSVG_CONVERT rsvg-convert)
+  if(NOT TOMIL_RSVG_CONVERT)
+    message(FATAL_ERROR "rsvg-convert, which renders the icon, is missing: run scripts/install-deps "
+                        "(or apt-get install librsvg2-bin)")
+  endif()
   set(icons ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor)
-  install(FILES ${PROJECT_SOURCE_DIR}/src/app/resources/window-icon.svg
-          DESTINATION ${icons}/scalable/apps RENAME tomilconv.svg COMPONENT window)
-  install(FILES ${PROJECT_SOURCE_DIR}/src/app/resources/window-icon.png
-          DESTINATION ${icons}/32x32/apps RENAME tomilconv.png COMPONENT window)
+  set(icon_drawing ${PROJECT_SOURCE_DIR}/src/app/resources/window-icon.svg)
+  set(icon_files)
+  foreach(size 16 22 24 32 48 64 128 256)
+    set(icon ${PROJECT_BINARY_DIR}/icons/${size}/tomilconv.png)
+    add_custom_command(
+      OUTPUT ${icon}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/icons/${size}
+      COMMAND ${TOMIL_RSVG_CONVERT} -w ${size} -h ${size} -o ${icon} ${icon_drawing}
+      DEPENDS ${icon_drawing}
+      COMMENT "Icon ${size}x${size}"
+      VERBATIM)
+    install(FILES ${icon} DESTINATION ${icons}/${size}x${size}/apps COMPONENT window)
+    list(APPEND icon_files ${icon})
+  endforeach()
+  add_custom_target(icons ALL DEPENDS ${icon_files})
+  install(FILES ${icon_drawing} DESTINATION ${icons}/scalable/apps RENAME tomilconv.svg
+          COMPONENT window)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/tomilconv.desktop
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications COMPONENT window)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT doc)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/family.xml
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT doc)
-# The project has chosen no licence yet; its text is installed as soon as a LICENSE file exists.
-set(tomil_license ${PROJECT_SOURCE_DIR}/LICENSE)
-if(EXISTS ${tomil_license})
-  install(FILES ${tomil_license} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT doc)
-endif()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT doc)
 
 install(DIRECTORY DESTINATION data/temp COMPONENT portable EXCLUDE_FROM_ALL)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/README.txt.in ${PROJECT_BINARY_DIR}/README.txt
                @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
 
-# Debian's copyright file carries the licence text, or says that there is none yet.
+# Debian's copyright file, in its machine-readable form, carries the licence text: each line
+# indented by one blank, an empty line written as " .".
 set(tomil_copyright ${PROJECT_BINARY_DIR}/debian/copyright)
-if(EXISTS ${tomil_license})
-  file(READ ${tomil_license} TOMIL_LICENSE_TEXT)
-else()
-  set(TOMIL_LICENSE_TEXT "The project has not chosen a licence yet.\n")
-endif()
-# A LICENSE file added later is picked up when the project is configured again.
-string(TIMESTAMP TOMIL_COPYRIGHT_YEAR "%Y" UTC)
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE tomil_license_lines)
+set(TOMIL_LICENSE_TEXT "")
+foreach(line IN LISTS tomil_license_lines)
+  if(line STREQUAL "")
+    string(APPEND TOMIL_LICENSE_TEXT " .\n")
+  else()
+    string(APPEND TOMIL_LICENSE_TEXT " ${line}\n")
+  endif()
+endforeach()
+string(STRIP "${TOMIL_LICENSE_TEXT}" TOMIL_LICENSE_TEXT)
+string(PREPEND TOMIL_LICENSE_TEXT " ")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/copyright.in ${tomil_copyright} @ONLY)
 # The changelog's date is the configure time, or SOURCE_DATE_EPOCH for a reproducible package.
 string(TIMESTAMP TOMIL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
@@ -96,8 +121,12 @@ add_custom_command(
   DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog
   VERBATIM)
 add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.gz)
+# Each package has its own documentation folder with the two files.
 install(FILES ${tomil_copyright} ${PROJECT_BINARY_DIR}/debian/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${tomil_copyright} ${PROJECT_BINARY_DIR}/debian/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tomilconv-cli COMPONENT debian-cli
+        EXCLUDE_FROM_ALL)
 # The sample export is in windows-1251 on purpose: it is the format the program reads.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME tomilconv
@@ -134,16 +163,30 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/linux/cpack_genera
 set(CPACK_TOMIL_BINARY_DIR ${PROJECT_BINARY_DIR})
 set(CPACK_TOMIL_ARCHIVE_FILE_NAME "tomilconv-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}")
 
-set(CPACK_DEBIAN_PACKAGE_NAME tomilconv)
-set(CPACK_DEBIAN_FILE_NAME "tomilconv_${PROJECT_VERSION}_${tomil_deb_arch}.deb")
+# Two Debian packages (packaging/linux/cpack_generators.cmake groups the components): the window
+# program needs Qt, the command-line program must not.
+set(CPACK_COMPONENT_CLI_GROUP cli)
+set(CPACK_COMPONENT_DEBIAN-CLI_GROUP cli)
+set(CPACK_COMPONENT_WINDOW_GROUP window)
+set(CPACK_COMPONENT_DOC_GROUP window)
+set(CPACK_COMPONENT_DEBIAN_GROUP window)
+set(CPACK_DEBIAN_CLI_PACKAGE_NAME tomilconv-cli)
+set(CPACK_DEBIAN_CLI_FILE_NAME "tomilconv-cli_${PROJECT_VERSION}_${tomil_deb_arch}.deb")
+set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME tomilconv)
+set(CPACK_DEBIAN_WINDOW_FILE_NAME "tomilconv_${PROJECT_VERSION}_${tomil_deb_arch}.deb")
+set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "tomilconv-cli (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${tomil_deb_arch})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TOMIL_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The library dependencies are those dpkg-shlibdeps finds in the programs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-file(READ ${PROJECT_SOURCE_DIR}/packaging/linux/description.txt CPACK_DEBIAN_PACKAGE_DESCRIPTION)
-string(STRIP "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}" CPACK_DEBIAN_PACKAGE_DESCRIPTION)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                                       ${PROJECT_SOURCE_DIR}/packaging/linux/description.txt)
+foreach(package cli window)
+  string(TOUPPER ${package} group)
+  set(description_file ${PROJECT_SOURCE_DIR}/packaging/linux/description-${package}.txt)
+  file(READ ${description_file} CPACK_DEBIAN_${group}_DESCRIPTION)
+  string(STRIP "${CPACK_DEBIAN_${group}_DESCRIPTION}" CPACK_DEBIAN_${group}_DESCRIPTION)
+  set(CPACK_COMPONENT_GROUP_${group}_DESCRIPTION "${CPACK_DEBIAN_${group}_DESCRIPTION}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${description_file})
+endforeach()
 include(CPack)

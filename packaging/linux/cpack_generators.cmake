@@ -1,11 +1,14 @@
 # Read by cpack once for each generator: which components, prefix and file name each package
 # takes (see cmake/linux_package.cmake).
 if(CPACK_GENERATOR STREQUAL "DEB")
-  # tomilconv-cli for the PATH, in /usr, with what Debian's policy asks of a package.
+  # tomilconv-cli and tomilconv for the PATH, in /usr, each with what Debian's policy asks of a
+  # package; one package a component group.
   set(CPACK_DEB_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-  set(CPACK_COMPONENTS_ALL cli doc debian)
+  set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+  set(CPACK_COMPONENTS_ALL cli debian-cli window doc debian)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  # Each package's summary is the first line of its own description.
+  unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
 elseif(CPACK_GENERATOR STREQUAL "TGZ")
   # Both programs in bin/ beside an empty data/temp/, in one folder named like the archive. One
   # install of the listed components, so that every folder is in the archive once.

@@ -25,16 +25,19 @@ expected=(
   share/man/man1/tomilconv-cli.1.gz
   share/doc/tomilconv/README.md
   share/doc/tomilconv/examples/family.xml
+  share/doc/tomilconv/LICENSE
 )
 if [ "$window" = ON ]; then
   expected+=(
     bin/tomilconv
     share/man/man1/tomilconv.1.gz
     share/icons/hicolor/scalable/apps/tomilconv.svg
-    share/icons/hicolor/32x32/apps/tomilconv.png
+    share/applications/tomilconv.desktop
   )
+  for size in 16 22 24 32 48 64 128 256; do
+    expected+=(share/icons/hicolor/${size}x${size}/apps/tomilconv.png)
+  done
 fi
-[ -f "$source_dir/LICENSE" ] && expected+=(share/doc/tomilconv/LICENSE)
 # Exactly these files: the portable data/ folder and the Debian files only go into their packages.
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -o -type d -empty |
   sed 's|^\./||' | sort) >"$work/tree.diff" ||
@@ -74,6 +77,13 @@ for page in "$prefix"/share/man/man1/*.1.gz; do
     gzip -dc "$page" | grep -q "^\.SH $section" || fail "$name(1) has no section $section"
   done
 done
+
+# --- The desktop entry opens an export with the installed window program. -----------------------
+if [ "$window" = ON ]; then
+  entry=$prefix/share/applications/tomilconv.desktop
+  desktop-file-validate "$entry" || fail "the desktop entry is not valid"
+  grep -qx 'Exec=tomilconv %f' "$entry" || fail "the desktop entry does not start tomilconv %f"
+fi
 
 # --- The portable layout: the archive's components, bin/ beside an empty data/temp/. -------------
 portable=$work/portable
