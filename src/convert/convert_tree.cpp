@@ -399,11 +399,12 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
     // A stop requested while the last files are written still keeps the earlier summary.
     NoteFileWritten(state, state.SummaryPath, FileWriter::Kind::Summary);
     const std::size_t size = rest.size();
-    output.Submit(size, [stop = state.StopRequested, &files = state.Files, file = summary, source,
+    output.Submit(size, [stop = state.StopRequested, &written = state.Files.Written,
+                         &unchanged = state.Files.Unchanged, file = summary, source,
                          path = state.SummaryPath, rest = std::move(rest)] {
       ThrowIfStopRequested(stop);
       RefuseToReplaceTheSource(*source, path, "the summary");
-      ++(file->Complete(rest) ? files.Written : files.Unchanged);
+      ++(file->Complete(rest) ? written : unchanged);
     });
   } catch (...) {
     // The files of the persons before the failure are written first; should one of them fail,
