@@ -24,20 +24,20 @@ class OutputQueue {
   // Submit waits while more than max_pending_cost of submitted work is still waiting.
   explicit OutputQueue(std::size_t max_pending_cost);
   // Drops the jobs not yet started and waits for the one running.
-  ~OutputQueue();
+  ~OutputQueue() EXCLUDES(mutex_);
   OutputQueue(const OutputQueue&) = delete;
   OutputQueue& operator=(const OutputQueue&) = delete;
 
   // Queues job, whose cost (its bytes, say) counts against the limit until it has run. Throws the
   // failure of an earlier job, if any.
-  void Submit(std::size_t cost, std::function<void()> job);
+  void Submit(std::size_t cost, std::function<void()> job) EXCLUDES(mutex_);
 
   // Queues job only where it fits under the limit at once and no job has failed; never waits.
   // Whether it was queued.
-  bool TrySubmit(std::size_t cost, std::function<void()> job);
+  bool TrySubmit(std::size_t cost, std::function<void()> job) EXCLUDES(mutex_);
 
   // Waits until every submitted job has run; throws the first failure, if any.
-  void Drain();
+  void Drain() EXCLUDES(mutex_);
 
  private:
   struct Job {
