@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/errors.h"
+#include "base/thread_annotations.h"
 #include "convert/conversion_error.h"
 #include "convert/output_jobs.h"
 #include "convert/person_content.h"
@@ -195,24 +196,25 @@ std::string PersonDocumentPath(const ConversionState& state) {
 }
 
 // A file written in pieces as its document is built: the summary, and a person document too large
-// to hold whole. Only output jobs touch it, in order: the first bytes create it and the last ones
-// put it in place, so that it appears under its name only when complete.
+// to hold whole. Made by the pass, and then only output jobs touch it, in order: the first bytes
+// create it and the last ones put it in place, so that it appears under its name only when
+// complete.
 class StreamedFile {
  public:
   explicit StreamedFile(std::string path) : path_(std::move(path)) {}
 
-  void Append(std::string_view bytes) {
+  void Append(std::string_view bytes) REQUIRES(output_thread) {
     if (!file_) file_.emplace(path_);
     file_->Write(bytes);
   }
-  bool Complete(std::string_view bytes) {
+  bool Complete(std::string_view bytes) REQUIRES(output_thread) {
     Append(bytes);
     return file_->Commit();
   }
 
  private:
-  std::string path_;
-  std::optional<AtomicFile> file_;
+  const std::string path_;
+  std::optional<AtomicFile> file_ GUARDED_BY(output_thread);
 };
 
 // Hands bytes of a streamed file to the output queue, where they count against its limit.
@@ -221,7 +223,10 @@ void AppendLater(ConversionState& state, const std::shared_ptr<StreamedFile>& fi
   // The size is taken before the job takes the bytes: the arguments' order is unspecified.
   const std::size_t size = bytes.size();
   if (size == 0) return;
-  SubmitOutput(state, size, [file, bytes = std::move(bytes)] { file->Append(bytes); });
+  SubmitOutput(state, size, [file, bytes = std::move(bytes)] {
+    output_thread.AssertHeld();  // a pass always has its queue
+    file->Append(bytes);
+  });
 }
 
 // The summary's file, written in pieces while the persons are converted, so that the summary is
@@ -263,6 +268,7 @@ class PersonDocumentOutput {
     if (file_) {
       first = SubmitFileOutput(state_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
                                [file = file_, rest = std::move(rest)](AtomicFile::Earlier) {
+                                 output_thread.AssertHeld();
                                  return file->Complete(rest);
                                });
     } else {
@@ -399,11 +405,13 @@ void ConvertTree(ConversionState& state, PassListener& listener) {
     // A stop requested while the last files are written still keeps the earlier summary.
     NoteFileWritten(state, state.SummaryPath, FileWriter::Kind::Summary);
     const std::size_t size = rest.size();
-    output.Submit(size, [stop = state.StopRequested, &files = state.Files, file = summary, source,
+    output.Submit(size, [stop = state.StopRequested, &written = state.Files.Written,
+                         &unchanged = state.Files.Unchanged, file = summary, source,
                          path = state.SummaryPath, rest = std::move(rest)] {
+      output_thread.AssertHeld();
       ThrowIfStopRequested(stop);
       RefuseToReplaceTheSource(*source, path, "the summary");
-      ++(file->Complete(rest) ? files.Written : files.Unchanged);
+      ++(file->Complete(rest) ? written : unchanged);
     });
   } catch (...) {
     // The files of the persons before the failure are written first; should one of them fail,

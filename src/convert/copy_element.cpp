@@ -154,6 +154,7 @@ void ExtractPicture(ConversionState& state, const XmlNode& source) {
       [path, text = std::move(text), ahead = state.PicturesAhead,
        element = source.Identity()](AtomicFile::Earlier known) {
         if (ahead != nullptr) {
+          output_thread.AssertHeld();  // set only while a queue runs this as its job
           if (const std::optional<bool> written = ahead->PutInPlace(element, path)) return *written;
         }
         AtomicFile file(path, known);

@@ -27,8 +27,10 @@ struct FileWriter {
 };
 
 // The files a pass puts on the disk and who wrote each last, by their names in the output folder
-// as the platform tells names apart (the pass's thread only); and how many were written anew or
-// already held their bytes and stayed untouched (counted by the output thread).
+// as the platform tells names apart; and how many were written anew or already held their bytes
+// and stayed untouched. The pass's thread alone touches the names (the output jobs are given the
+// two counters, not the whole); the output jobs count, and the pass reads the counts once its
+// queue is drained, hence atomics, which no lock or role needs to guard.
 struct OutputFiles {
   std::unordered_map<std::string, FileWriter> Names;
   std::atomic<std::size_t> Written{0};

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/errors.h"
 #include "convert/conversion_error.h"
 #include "convert/conversion_state.h"
 #include "output/atomic_file.h"
-#include "base/errors.h"
 #include "output/output_queue.h"
 #include "platform/platform.h"
 
@@ -85,13 +85,13 @@ bool SubmitFileOutput(ConversionState& state, const std::string& path, FileWrite
   const AtomicFile::Earlier known =
       first && state.OutputFolderFresh ? AtomicFile::Earlier::None : AtomicFile::Earlier::Unknown;
   SubmitOutput(state, cost,
-               [&files = state.Files, source = state.SharedSource, path, write = std::move(write),
-                known]() mutable {
+               [&written = state.Files.Written, &unchanged = state.Files.Unchanged,
+                source = state.SharedSource, path, write = std::move(write), known]() mutable {
                  // Where nothing can be there, nothing there can be the source.
                  if (source != nullptr && known == AtomicFile::Earlier::Unknown) {
                    RefuseToReplaceTheSource(*source, path, "it");
                  }
-                 ++(write(known) ? files.Written : files.Unchanged);
+                 ++(write(known) ? written : unchanged);
                });
   return first;
 }

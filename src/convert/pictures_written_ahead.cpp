@@ -54,13 +54,16 @@ PicturesWrittenAhead::~PicturesWrittenAhead() {
 
 ElementEnded PicturesWrittenAhead::Offer(OutputQueue& queue) {
   if (!enabled_) return {};
-  return [this, &queue](const std::shared_ptr<const SourceStore>& store,
-                        SourceStore::Index element) {
-    if (!IsPicture(*store, element)) return;
-    StoreText text(store, store->FirstChild(element));
-    const std::size_t cost = text.Size();
-    queue.TrySubmit(cost, [this, text = std::move(text), element] { WriteAhead(text, element); });
-  };
+  return
+      [this, &queue](const std::shared_ptr<const SourceStore>& store, SourceStore::Index element) {
+        if (!IsPicture(*store, element)) return;
+        StoreText text(store, store->FirstChild(element));
+        const std::size_t cost = text.Size();
+        queue.TrySubmit(cost, [this, text = std::move(text), element] {
+          output_thread.AssertHeld();
+          WriteAhead(text, element);
+        });
+      };
 }
 
 // Any failure here only means that the pass writes the picture itself, and reports what fails then.

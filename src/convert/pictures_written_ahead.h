@@ -6,11 +6,11 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/thread_annotations.h"
+#include "output/output_queue.h"
 #include "xml/source_store.h"
 
 namespace tomil {
-
-class OutputQueue;
 
 // Pictures decoded and written while the source is still being read, when the output thread would
 // otherwise wait for the parse: each into a file without a name, which the pass, when it comes to
@@ -24,7 +24,9 @@ class PicturesWrittenAhead {
  public:
   // Writes ahead only into a fresh folder: one that holds no output (HoldsOutput).
   PicturesWrittenAhead(const std::string& output_dir, bool fresh_folder);
-  // Closes the files the pass never took; unnamed, they are gone with that.
+  // Closes the files the pass never took; unnamed, they are gone with that. Only once no output
+  // job runs any more: the queue given to Offer must be gone first (the analysis does not look
+  // into destructors, so the order in which the two are made is what keeps this).
   ~PicturesWrittenAhead();
   PicturesWrittenAhead(const PicturesWrittenAhead&) = delete;
   PicturesWrittenAhead& operator=(const PicturesWrittenAhead&) = delete;
@@ -37,18 +39,19 @@ class PicturesWrittenAhead {
   // place at path, exactly as WriteFileAtomically would put its bytes there: whether it was written
   // or the file there held those bytes already. Nothing when none was written ahead or it cannot be
   // used: the pass then writes the picture itself.
-  std::optional<bool> PutInPlace(std::uint64_t element, const std::string& path);
+  std::optional<bool> PutInPlace(std::uint64_t element, const std::string& path)
+      REQUIRES(output_thread);
 
  private:
-  void WriteAhead(const StoreText& text, SourceStore::Index element);
+  void WriteAhead(const StoreText& text, SourceStore::Index element) REQUIRES(output_thread);
 
   const std::string folder_;
   const bool enabled_;
   const std::size_t most_open_;
-  // Output thread only: the files written ahead and not yet taken, by element, and whether the
-  // folder turned out to take no unnamed files.
-  std::unordered_map<std::uint64_t, int> written_;
-  bool gave_up_ = false;
+  // The files written ahead and not yet taken, by element, and whether the folder turned out to
+  // take no unnamed files: made empty by the pass's thread, touched by the output jobs only.
+  std::unordered_map<std::uint64_t, int> written_ GUARDED_BY(output_thread);
+  bool gave_up_ GUARDED_BY(output_thread) = false;
 };
 
 }  // namespace tomil

@@ -12,58 +12,67 @@ constexpr std::size_t kReleaseJobs = 256;
 
 }  // namespace
 
+ThreadRole output_thread;
+
 OutputQueue::OutputQueue(std::size_t max_pending_cost)
     : max_pending_cost_(max_pending_cost), worker_([this] { Work(); }) {}
 
 OutputQueue::~OutputQueue() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     stopping_ = true;
     jobs_.clear();
   }
-  job_added_.notify_one();
+  job_added_.Signal();
   worker_.join();
 }
 
-void OutputQueue::Submit(std::size_t cost, std::function<void()> job) {
-  std::unique_lock lock(mutex_);
-  // A job larger than the limit still goes in once the queue is empty.
-  const auto has_room = [&] {
-    return failure_ || pending_cost_ == 0 || pending_cost_ + cost <= max_pending_cost_;
-  };
-  if (!has_room()) {
-    submitter_waiting_ = true;
-    job_added_.notify_one();
-    job_done_.wait(lock, has_room);
-    submitter_waiting_ = false;
-  }
-  ThrowIfFailed();
-  Add(lock, cost, std::move(job));
-}
-
-bool OutputQueue::TrySubmit(std::size_t cost, std::function<void()> job) {
-  std::unique_lock lock(mutex_);
-  if (failure_ || pending_cost_ + cost > max_pending_cost_) return false;
-  Add(lock, cost, std::move(job));
-  return true;
-}
-
-void OutputQueue::Add(std::unique_lock<std::mutex>& lock, std::size_t cost,
-                      std::function<void()> job) {
-  jobs_.push_back({cost, std::move(job)});
-  pending_cost_ += cost;
-  const bool wake = WorthWaking();
-  ReleaseFinished(lock);
-  if (wake) job_added_.notify_one();
+// A job larger than the limit still goes in once the queue is empty.
+bool OutputQueue::HasRoom(std::size_t cost) const {
+  return failure_ || pending_cost_ == 0 || pending_cost_ + cost <= max_pending_cost_;
 }
 
 // What a job holds (its bytes, its path, the job itself) was allocated on the submitting thread
 // and is freed there, outside the lock: memory freed on another thread than the one that took it
-// makes both threads wait for the allocator's lock, file after file.
-void OutputQueue::ReleaseFinished(std::unique_lock<std::mutex>& lock) {
+// makes both threads wait for the allocator's lock, file after file. So the jobs that have run go
+// from finished_ to a vector of the caller's, cleared once the lock is let go.
+void OutputQueue::Submit(std::size_t cost, std::function<void()> job) {
   std::vector<Job> finished;
+  bool wake = false;
+  {
+    MutexLock lock(mutex_);
+    if (!HasRoom(cost)) {
+      submitter_waiting_ = true;
+      job_added_.Signal();
+      while (!HasRoom(cost)) job_done_.Wait(mutex_);
+      submitter_waiting_ = false;
+    }
+    ThrowIfFailed();
+    wake = Add(cost, std::move(job), finished);
+  }
+  finished.clear();
+  if (wake) job_added_.Signal();
+}
+
+bool OutputQueue::TrySubmit(std::size_t cost, std::function<void()> job) {
+  std::vector<Job> finished;
+  bool wake = false;
+  {
+    MutexLock lock(mutex_);
+    if (failure_ || pending_cost_ + cost > max_pending_cost_) return false;
+    wake = Add(cost, std::move(job), finished);
+  }
+  finished.clear();
+  if (wake) job_added_.Signal();
+  return true;
+}
+
+// Queues the job and hands the jobs that have run to finished; whether the worker is worth waking.
+bool OutputQueue::Add(std::size_t cost, std::function<void()> job, std::vector<Job>& finished) {
+  jobs_.push_back({cost, std::move(job)});
+  pending_cost_ += cost;
   finished.swap(finished_);
-  lock.unlock();
+  return WorthWaking();
 }
 
 bool OutputQueue::WorthWaking() const {
@@ -71,20 +80,26 @@ bool OutputQueue::WorthWaking() const {
          pending_cost_ >= kWakeCost;
 }
 
+bool OutputQueue::Drained() const { return !running_ && (jobs_.empty() || failure_); }
+
 void OutputQueue::Drain() {
-  std::unique_lock lock(mutex_);
+  MutexLock lock(mutex_);
   draining_ = true;
-  job_added_.notify_one();
+  job_added_.Signal();
   // What has run is released while the rest runs, not all at once after the last job.
-  const auto done = [&] { return !running_ && (jobs_.empty() || failure_); };
-  while (!done()) {
-    job_done_.wait(lock, [&] { return done() || finished_.size() >= kReleaseJobs; });
-    ReleaseFinished(lock);
-    lock.lock();
+  std::vector<Job> finished;
+  while (!Drained()) {
+    while (!Drained() && finished_.size() < kReleaseJobs) job_done_.Wait(mutex_);
+    finished.swap(finished_);
+    lock.Unlock();
+    finished.clear();
+    lock.Lock();
   }
   draining_ = false;
-  std::exception_ptr failure = failure_;
-  ReleaseFinished(lock);
+  const std::exception_ptr failure = failure_;
+  finished.swap(finished_);
+  lock.Unlock();
+  finished.clear();
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -97,31 +112,35 @@ bool OutputQueue::WorthTelling() const {
          (draining_ && finished_.size() >= kReleaseJobs);
 }
 
-void OutputQueue::ThrowIfFailed() {
+void OutputQueue::ThrowIfFailed() const {
   if (failure_) std::rethrow_exception(failure_);
 }
 
+// Once woken, the worker runs jobs until none is left (a batch), and then waits for a batch again.
+bool OutputQueue::WorthRunning(bool batch) const {
+  return !jobs_.empty() && (batch || WorthWaking());
+}
+
 void OutputQueue::Work() {
-  std::unique_lock lock(mutex_);
-  // Once woken, the worker runs jobs until none is left, and then waits for a batch again.
+  ThreadRoleScope role(output_thread);
+  MutexLock lock(mutex_);
   bool batch = false;
   for (;;) {
     if (jobs_.empty()) batch = false;
-    job_added_.wait(lock,
-                    [&] { return stopping_ || (!jobs_.empty() && (batch || WorthWaking())); });
+    while (!stopping_ && !WorthRunning(batch)) job_added_.Wait(mutex_);
     if (jobs_.empty()) return;  // stopping
     batch = true;
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     running_ = true;
-    lock.unlock();
+    lock.Unlock();
     std::exception_ptr failure;
     try {
       job.work();
     } catch (...) {
       failure = std::current_exception();
     }
-    lock.lock();
+    lock.Lock();
     running_ = false;
     pending_cost_ -= job.cost;
     finished_.push_back(std::move(job));
@@ -130,7 +149,7 @@ void OutputQueue::Work() {
       jobs_.clear();
       pending_cost_ = 0;
     }
-    if (WorthTelling()) job_done_.notify_all();
+    if (WorthTelling()) job_done_.SignalAll();
   }
 }
 

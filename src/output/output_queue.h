@@ -1,13 +1,14 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "base/mutex.h"
+#include "base/thread_role.h"
 
 namespace tomil {
 
@@ -16,52 +17,66 @@ namespace tomil {
 // after it are dropped, so the disk ends exactly as if every job had run in turn and the run had
 // stopped at that failure, and the failure is thrown to the submitter at its next Submit or Drain.
 // What a job holds is released on the submitting thread, at its next Submit or Drain.
+//
+// A job runs as output_thread (below): what the jobs alone touch may say so in its type.
 class OutputQueue {
  public:
   // Submit waits while more than max_pending_cost of submitted work is still waiting.
   explicit OutputQueue(std::size_t max_pending_cost);
   // Drops the jobs not yet started and waits for the one running.
-  ~OutputQueue();
+  ~OutputQueue() EXCLUDES(mutex_);
   OutputQueue(const OutputQueue&) = delete;
   OutputQueue& operator=(const OutputQueue&) = delete;
 
   // Queues job, whose cost (its bytes, say) counts against the limit until it has run. Throws the
   // failure of an earlier job, if any.
-  void Submit(std::size_t cost, std::function<void()> job);
+  void Submit(std::size_t cost, std::function<void()> job) EXCLUDES(mutex_);
 
   // Queues job only where it fits under the limit at once and no job has failed; never waits.
   // Whether it was queued.
-  bool TrySubmit(std::size_t cost, std::function<void()> job);
+  bool TrySubmit(std::size_t cost, std::function<void()> job) EXCLUDES(mutex_);
 
   // Waits until every submitted job has run; throws the first failure, if any.
-  void Drain();
+  void Drain() EXCLUDES(mutex_);
 
  private:
   struct Job {
     std::size_t cost;
     std::function<void()> work;
   };
-  void Add(std::unique_lock<std::mutex>& lock, std::size_t cost, std::function<void()> job);
-  void ReleaseFinished(std::unique_lock<std::mutex>& lock);
-  void Work();
-  void ThrowIfFailed();
-  bool WorthWaking() const;
-  bool WorthTelling() const;
+  bool Add(std::size_t cost, std::function<void()> job, std::vector<Job>& finished)
+      REQUIRES(mutex_);
+  void Work() EXCLUDES(mutex_);
+  void ThrowIfFailed() const REQUIRES(mutex_);
+  bool HasRoom(std::size_t cost) const REQUIRES(mutex_);
+  bool Drained() const REQUIRES(mutex_);
+  bool WorthRunning(bool batch) const REQUIRES(mutex_);
+  bool WorthWaking() const REQUIRES(mutex_);
+  bool WorthTelling() const REQUIRES(mutex_);
 
   const std::size_t max_pending_cost_;
-  std::mutex mutex_;
-  std::condition_variable job_added_;
-  std::condition_variable job_done_;
-  std::deque<Job> jobs_;
-  // Jobs that have run, whose captures the submitting thread releases (ReleaseFinished).
-  std::vector<Job> finished_;
-  std::size_t pending_cost_ = 0;
-  bool running_ = false;
-  bool stopping_ = false;
-  bool draining_ = false;
-  bool submitter_waiting_ = false;
-  std::exception_ptr failure_;
+  Mutex mutex_;
+  CondVar job_added_;
+  CondVar job_done_;
+  std::deque<Job> jobs_ GUARDED_BY(mutex_);
+  // Jobs that have run, whose captures the submitting thread releases, outside the lock.
+  std::vector<Job> finished_ GUARDED_BY(mutex_);
+  std::size_t pending_cost_ GUARDED_BY(mutex_) = 0;
+  bool running_ GUARDED_BY(mutex_) = false;
+  bool stopping_ GUARDED_BY(mutex_) = false;
+  bool draining_ GUARDED_BY(mutex_) = false;
+  bool submitter_waiting_ GUARDED_BY(mutex_) = false;
+  std::exception_ptr failure_ GUARDED_BY(mutex_);
+  // Started by the constructor and joined by the destructor, on the submitting thread.
   std::thread worker_;
 };
+
+// The worker thread of an output queue, while it runs a job. What a thread makes and hands to the
+// jobs, which alone touch it from then on without a lock, is GUARDED_BY(output_thread), and the
+// functions that touch it REQUIRES(output_thread). A job's code, which the queue calls through a
+// std::function the analysis cannot follow, says where it runs with output_thread.AssertHeld().
+// One role for the workers of every queue: it tells the output thread from the others, not one
+// queue's worker from another's.
+extern ThreadRole output_thread;
 
 }  // namespace tomil

@@ -5,7 +5,7 @@ namespace tomil {
 std::string_view SourceStore::Text(Index node) const {
   const Node& record = nodes_[node];
   if (record.in_source) {
-    const std::lock_guard<std::mutex> lock(read_again_lock_);
+    MutexLock lock(read_again_lock_);
     const auto [kept, added] = read_again_.try_emplace(node);
     if (added) {
       try {

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/mutex.h"
+#include "base/thread_annotations.h"
 #include "xml/paged_array.h"
 #include "xml/source_file.h"
 #include "xml/text_arena.h"
@@ -117,8 +118,10 @@ class SourceStore {
   TextArena texts_;
   std::shared_ptr<const SourceFile> source_;
   std::vector<SourceSpan> spans_;  // of the texts that stay in the source
-  mutable std::mutex read_again_lock_;
-  mutable std::unordered_map<Index, std::string> read_again_;  // Text's, by node
+  mutable Mutex read_again_lock_;
+  // Text's, by node. A text once kept is never removed nor changed, and a map's entries stay
+  // where they are: the view Text returns stays valid after the lock is let go.
+  mutable std::unordered_map<Index, std::string> read_again_ GUARDED_BY(read_again_lock_);
 };
 
 // A text of a store together with a share of the store, which it keeps alive: what another thread

@@ -109,5 +109,24 @@ TEST(OutputQueue, SubmitWaitsWhileTooMuchIsPendingAndTakesAnOversizedJobAlone) {
   EXPECT_EQ(done, 3);
 }
 
+// What the jobs alone touch requires output_thread: the worker holds it for the jobs it runs, and
+// code outside a job that claims it fails at once (a debug build checks the claim).
+TEST(OutputQueue, JobsAloneRunAsTheOutputThread) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the claim is checked in debug builds only";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  bool ran = false;
+  OutputQueue queue(1 << 20);
+  queue.Submit(1, [&ran] {
+    output_thread.AssertHeld();
+    ran = true;
+  });
+  queue.Drain();
+  EXPECT_TRUE(ran);
+  EXPECT_DEATH(output_thread.AssertHeld(), "current_ == this");
+#endif
+}
+
 }  // namespace
 }  // namespace tomil
