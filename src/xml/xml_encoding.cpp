@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "text/windows1251.h"
 
@@ -15,6 +16,8 @@ namespace {
 // before an incomplete sequence at the end, and return -2 at a character that cannot be converted
 // (libxml2 then writes a character reference for it, or fails the parse).
 constexpr int kCannotConvert = -2;
+
+thread_local Windows1251Listener* listener = nullptr;
 
 // Most of an export is ASCII (markup, digits, Base64): copies the run of ASCII bytes at the start,
 // eight at a time while whole words are ASCII, and returns how many it copied.
@@ -39,7 +42,7 @@ int Finish(int* outlen, int* inlen, int produced, int consumed, int result) {
   return result;
 }
 
-int Windows1251ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+int ConvertWindows1251(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
   const Windows1251Table& table = Windows1251();
   int o = 0;
   int i = 0;
@@ -62,6 +65,12 @@ int Windows1251ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, 
     ++i;
   }
   return Finish(outlen, inlen, o, i, o);
+}
+
+int Windows1251ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+  const int result = ConvertWindows1251(out, outlen, in, inlen);
+  if (listener != nullptr) listener->Converted(static_cast<std::size_t>(*inlen));
+  return result;
 }
 
 int Utf8ToWindows1251(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
@@ -100,8 +109,9 @@ void UseWindows1251Table() {
   (void)registered;
 }
 
-bool ReadsWindows1251Table(const xmlCharEncodingHandler* handler) {
-  return handler != nullptr && handler->input == Windows1251ToUtf8;
-}
+ListenToWindows1251::ListenToWindows1251(Windows1251Listener& listening)
+    : previous_(std::exchange(listener, &listening)) {}
+
+ListenToWindows1251::~ListenToWindows1251() { listener = previous_; }
 
 }  // namespace tomil::xml_internal
