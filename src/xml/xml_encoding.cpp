@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "text/utf8.h"
 #include "text/windows1251.h"
 
 namespace tomil::xml_internal {
@@ -83,12 +84,12 @@ int Utf8ToWindows1251(unsigned char* out, int* outlen, const unsigned char* in, 
     o += ascii;
     i += ascii;
     if (i == *inlen || o == *outlen) break;
-    unsigned char lead = in[i];
-    int size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    const auto size = static_cast<int>(Utf8Length(in[i]));
     if (size == 0) return Finish(outlen, inlen, o, i, kCannotConvert);
     if (*inlen - i < size) break;  // the rest of the character comes with the next chunk
-    char32_t code = lead & (0x7F >> size);
-    for (int k = 1; k < size; ++k) code = (code << 6) | (in[i + k] & 0x3F);
+    const Utf8Character character = DecodeUtf8(in + i, in + *inlen);
+    if (character.size == 0) return Finish(outlen, inlen, o, i, kCannotConvert);
+    const char32_t code = character.code;
     std::uint8_t byte = code < table.bytes.size() ? table.bytes[code] : 0;
     if (byte == 0) return Finish(outlen, inlen, o, i, kCannotConvert);
     out[o++] = byte;
