@@ -297,7 +297,7 @@ TEST_F(XmlDocumentTest, MissingFileFailsNamingItAndTheReason) {
   XmlDocument document;
   EXPECT_THAT([&] { document.OpenFile(path); },
               ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(std::strerror(ENOENT)))));
-  EXPECT_FALSE(document.IsOpen());
+  EXPECT_THROW(document.TopNodes(), XmlError);
 }
 
 TEST_F(XmlDocumentTest, FolderAsSourceFailsNamingItAndTheReason) {
@@ -316,7 +316,7 @@ TEST_F(XmlDocumentTest, OutOfMemoryWhileReadingIsToldInWords) {
   XmlDocument document;
   EXPECT_THAT([&] { document.OpenFile(SourcePath(), {}, out_of_memory); },
               ThrowsMessage<XmlError>(StrEq("cannot read " + SourcePath() + ": out of memory")));
-  EXPECT_FALSE(document.IsOpen());
+  EXPECT_THROW(document.TopNodes(), XmlError);
 }
 
 // A stop asked for while the source is read ends the parse with Interrupted within the piece
@@ -334,7 +334,7 @@ TEST_F(XmlDocumentTest, StopWhileReadingEndsTheParseThere) {
   XmlDocument document;
   EXPECT_THROW(document.OpenFile(SourcePath(), progress, {}, &stop), Interrupted);
   EXPECT_LT(last_read, 2u << 20);
-  EXPECT_FALSE(document.IsOpen());
+  EXPECT_THROW(document.TopNodes(), XmlError);
 }
 
 // ---- Reading ----
@@ -418,7 +418,6 @@ TEST_F(XmlDocumentTest, TheStoreOutlivesItsDocument) {
   const std::string_view text = Root(document).ViewText();
   const std::shared_ptr<const SourceStore> store = document.Store();
   document.Close();
-  EXPECT_FALSE(document.IsOpen());
   EXPECT_EQ(text, "text");  // still held by the store
   EXPECT_THROW(document.TopNodes(), XmlError);
 }
