@@ -49,7 +49,7 @@ void BM_ParseSource(benchmark::State& state) {
   for (auto _ : state) {
     tomil::XmlDocument document;
     document.OpenFile(path);
-    benchmark::DoNotOptimize(document.IsOpen());
+    benchmark::DoNotOptimize(document.Store());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }

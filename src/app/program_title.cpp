@@ -4,28 +4,16 @@
 #include <initializer_list>
 #include <tuple>
 
+#include "text/utf8.h"
+
 namespace tomil {
 namespace {
 
-// Code points are read leniently: the name comes from the system, and a byte that starts no valid
-// sequence is kept as it is rather than refused.
-struct Decoded {
-  char32_t character;
-  std::size_t length;  // 0: not a valid sequence
-};
-
-Decoded DecodeAt(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  if (lead >= 0x80 && (lead < 0xC2 || lead > 0xF4)) return {0, 0};
-  if (at + length > text.size()) return {0, 0};
-  char32_t character = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return {0, 0};
-    character = (character << 6) | (next & 0x3F);
-  }
-  return {character, length};
+// The name comes from the system: a byte that starts no well-formed character is kept as it is
+// rather than refused.
+Utf8Character DecodeAt(std::string_view text, std::size_t at) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  return DecodeUtf8(begin + at, begin + text.size());
 }
 
 void Encode(char32_t character, std::string& out) {
@@ -110,13 +98,13 @@ std::string ProgramTitle(std::string_view programFile, PathStyle style) {
   std::string title;
   title.reserve(name.size());
   for (std::size_t at = 0; at < name.size();) {
-    const Decoded decoded = DecodeAt(name, at);
-    if (decoded.length == 0) {
+    const Utf8Character decoded = DecodeAt(name, at);
+    if (decoded.size == 0) {
       title += name[at++];
       continue;
     }
-    Encode(at == 0 ? decoded.character : LowerCase(decoded.character), title);
-    at += decoded.length;
+    Encode(at == 0 ? decoded.code : LowerCase(decoded.code), title);
+    at += decoded.size;
   }
   return title;
 }

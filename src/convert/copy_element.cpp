@@ -14,28 +14,19 @@
 namespace tomil {
 namespace {
 
-// Whether a text leaf's text is copied as text or decoded into a picture file.
-enum class LeafKind { Plain, Extract };
-
-// Copies the attributes in source order. Only b64="T" as the last attribute marks a picture,
-// since the kind is decided anew at every attribute; it arrives in both copies as b64="L".
-LeafKind CopyAttributes(const XmlNode& source, OutputElement& person_copy,
-                        OutputElement* summary_copy) {
-  LeafKind kind = LeafKind::Plain;
+// Copies the attributes in source order; b64="T" arrives in both copies as b64="L" (only as the
+// last attribute does it mark a picture).
+void CopyAttributes(const XmlNode& source, OutputElement& person_copy,
+                    OutputElement* summary_copy) {
   XmlNodeList attributes = source.AttributeList();
   for (std::size_t i = 0; i < attributes.Size(); ++i) {
     XmlNode attribute = attributes.At(i);
     std::string_view name = attribute.BaseName();
     std::string value = attribute.ReadText();
-    kind = LeafKind::Plain;
-    if (name == "b64" && value == "T") {
-      value = "L";
-      kind = LeafKind::Extract;
-    }
+    if (name == "b64" && value == "T") value = "L";
     person_copy.WriteAttribute(name, value);
     if (summary_copy != nullptr) summary_copy->WriteAttribute(name, value);
   }
-  return kind;
 }
 
 // An element whose one child is character data; a lone comment or processing instruction is
@@ -95,16 +86,16 @@ void CopyElementNode(ConversionState& state, OutputElement& target, const XmlNod
   OutputElement person_copy = target.AppendElement(name);
   OutputElement* summary_target = summary ? &summary_copy : nullptr;
 
-  LeafKind kind = CopyAttributes(source, person_copy, summary_target);
-  if (name == "preview") kind = LeafKind::Extract;
+  CopyAttributes(source, person_copy, summary_target);
 
+  // A text leaf that marks itself as a picture is one (SourceStore::IsPicture).
   XmlNodeList children = source.ChildList();
   if (!IsTextLeaf(children)) {
     CopyChildren(state, children, person_copy, summary_target, mode);
-  } else if (kind == LeafKind::Plain) {
-    CopyLeafText(source, person_copy, summary_target);
-  } else {
+  } else if (source.MarksPicture()) {
     ExtractPicture(state, source);
+  } else {
+    CopyLeafText(source, person_copy, summary_target);
   }
   state.PersonNode = std::move(person_copy);
   if (summary) state.SummaryNode = std::move(summary_copy);

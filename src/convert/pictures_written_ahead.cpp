@@ -12,15 +12,6 @@
 namespace tomil {
 namespace {
 
-// The copy's own rule (copy_element.cpp): an element whose one child is text or CDATA, and whose
-// last attribute is b64="T" or whose name is "preview", is decoded into a picture file. Where the
-// two rules disagreed, a picture would only be written by the pass, or written ahead for nothing.
-bool IsPicture(const SourceStore& store, SourceStore::Index element) {
-  if (store.ChildCount(element) != 1) return false;
-  const NodeKind child = store.Kind(store.FirstChild(element));
-  return (child == NodeKind::Text || child == NodeKind::CData) && store.MarksPicture(element);
-}
-
 // The whole of a file from its start; false when it cannot be read.
 bool ReadWhole(int fd, std::string& bytes) {
   platform::FileStamp stamp;
@@ -56,7 +47,9 @@ ElementEnded PicturesWrittenAhead::Offer(OutputQueue& queue) {
   if (!enabled_) return {};
   return
       [this, &queue](const std::shared_ptr<const SourceStore>& store, SourceStore::Index element) {
-        if (!IsPicture(*store, element)) return;
+        // The copy's own rule: otherwise a picture would only be written by the pass, or written
+        // ahead for nothing.
+        if (!store->IsPicture(element)) return;
         StoreText text(store, store->FirstChild(element));
         const std::size_t cost = text.Size();
         queue.TrySubmit(cost, [this, text = std::move(text), element] {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <bit>
-#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -14,6 +13,12 @@ namespace {
 constexpr unsigned char kFirstTableCode = 33;  // '!', the first code after the blank
 constexpr unsigned char kLastLookedUpCode = 127;
 constexpr std::uint8_t kNoSymbol = 64;
+
+// The decoding table: one entry for each character code from 33 to 128, the entry for code k at
+// index k - 33. Symbols of the alphabet hold their value (0 to 63); every other code holds 64, the
+// no-symbol mark.
+constexpr std::size_t kBase64TableSize = 96;
+using Base64TableType = std::array<std::uint8_t, kBase64TableSize>;
 
 constexpr std::string_view kStandardAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -170,8 +175,6 @@ Bytes Decode(std::string_view text, const Alphabet& alphabet) {
   return result;
 }
 
-}  // namespace
-
 constexpr Base64TableType Base64Table = MakeBase64Table(kStandardAlphabet);
 
 static_assert(Base64Table['A' - kFirstTableCode] == 0 && Base64Table['z' - kFirstTableCode] == 51);
@@ -180,11 +183,7 @@ static_assert(Base64Table['=' - kFirstTableCode] == kNoSymbol);
 static_assert(Base64Table[kLastLookedUpCode - kFirstTableCode] == kNoSymbol);
 static_assert(Base64Table[kBase64TableSize - 1] == kNoSymbol);
 
-Bytes DecodeWithTable(std::string_view text, std::span<const std::uint8_t> table) {
-  assert(table.size() >= kLastLookedUpCode - kFirstTableCode + 1u);
-  const GroupTables groups = MakeGroupTables(table.data());
-  return Decode(text, {table.data(), groups, false});
-}
+}  // namespace
 
 Bytes DecodeBase64(std::string_view text) {
   static const GroupTables groups = MakeGroupTables(Base64Table.data());

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "text/utf8.h"
+
 namespace tomil {
 namespace {
 
@@ -37,17 +39,6 @@ std::unique_ptr<Windows1251Table> BuildTable() {
   return table;
 }
 
-// Reads one code point of well-formed UTF-8 starting at text[i] and advances i past it.
-char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  char32_t code = lead & (0x7F >> length);
-  for (int k = 1; k < length && i + k < text.size(); ++k) code = (code << 6) | (byte(i + k) & 0x3F);
-  i += length;
-  return code;
-}
-
 }  // namespace
 
 const Windows1251Table& Windows1251() {
@@ -55,14 +46,21 @@ const Windows1251Table& Windows1251() {
   return *table;
 }
 
+// Bytes that are no well-formed UTF-8 hold no character the code page could take.
 bool FitsWindows1251(std::string_view utf8) {
-  for (std::size_t i = 0; i < utf8.size();) {
-    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-      ++i;
+  const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* const end = in + utf8.size();
+  while (in < end) {
+    if (*in < 0x80) {
+      ++in;
       continue;
     }
-    char32_t code = NextCodePoint(utf8, i);
-    if (code >= Windows1251().bytes.size() || Windows1251().bytes[code] == 0) return false;
+    const Utf8Character character = DecodeUtf8(in, end);
+    if (character.size == 0 || character.code >= Windows1251().bytes.size() ||
+        Windows1251().bytes[character.code] == 0) {
+      return false;
+    }
+    in += character.size;
   }
   return true;
 }

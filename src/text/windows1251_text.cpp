@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "text/utf8.h"
 #include "text/windows1251.h"
 
 namespace tomil {
@@ -51,30 +52,6 @@ std::string_view EscapeOf(char32_t code) {
     default:
       return "&#9;";  // the tab, the only other byte that is ever escaped
   }
-}
-
-// One well-formed UTF-8 character at the start of text: its code point and length, or a length of
-// 0 for anything else.
-struct Utf8Character {
-  char32_t code = 0;
-  std::size_t size = 0;
-};
-
-Utf8Character DecodeUtf8(const unsigned char* in, const unsigned char* end) {
-  const unsigned char lead = *in;
-  Utf8Character character;
-  if (lead < 0xC2 || lead > 0xF4) return {};
-  character.size = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (static_cast<std::size_t>(end - in) < character.size) return {};
-  character.code = lead & (0x7F >> character.size);
-  for (std::size_t k = 1; k < character.size; ++k) {
-    if ((in[k] & 0xC0) != 0x80) return {};
-    character.code = (character.code << 6) | (in[k] & 0x3F);
-  }
-  const char32_t least = character.size == 2 ? 0x80 : character.size == 3 ? 0x800 : 0x10000;
-  const bool surrogate = character.code >= 0xD800 && character.code <= 0xDFFF;
-  if (character.code < least || surrogate || character.code > 0x10FFFF) return {};
-  return character;
 }
 
 [[noreturn]] void ThrowMalformed(std::string_view text, std::size_t offset) {

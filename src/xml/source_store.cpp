@@ -50,8 +50,14 @@ std::uint32_t SourceStore::AttributeCount(Index element) const {
   return record.kind == NodeKind::Element ? record.attribute_count : 0;
 }
 
+bool SourceStore::IsPicture(Index element) const {
+  if (ChildCount(element) != 1) return false;
+  const NodeKind child = Kind(FirstChild(element));
+  return (child == NodeKind::Text || child == NodeKind::CData) && MarksPicture(element);
+}
+
 bool SourceStore::MarksPicture(Index element) const {
-  if (BaseName(element) == "preview") return true;
+  if (NamesPicture(BaseName(element))) return true;
   const std::uint32_t attributes = AttributeCount(element);
   return attributes > 0 && AttributeBaseName(element, attributes - 1) == "b64" &&
          AttributeValue(element, attributes - 1) == "T";

@@ -66,8 +66,14 @@ class SourceStore {
   Index NextSibling(Index node) const;
 
   // Whether an element marks itself as a picture: b64="T" as its last attribute, or the name
-  // "preview". The conversion decodes such an element's text when it is its one child.
+  // "preview". An element that a conversion adds has no attribute: its name alone tells.
   bool MarksPicture(Index element) const;
+  static bool NamesPicture(std::string_view name) { return name == "preview"; }
+
+  // Whether an element is a picture, whose text the conversion decodes into a picture file instead
+  // of copying it: it marks itself as one and its one child is text or CDATA (a text leaf). The
+  // copy asks XmlNode::MarksPicture of the text leaves it meets, with the children it added.
+  bool IsPicture(Index element) const;
 
   std::uint32_t AttributeCount(Index element) const;
   std::string_view AttributeBaseName(Index element, std::uint32_t position) const;

@@ -80,12 +80,6 @@ std::string_view TextArena::Seal() {
   return text;
 }
 
-std::size_t TextArena::Capacity() const {
-  std::size_t bytes = 0;
-  for (const Block& block : blocks_) bytes += block.Size();
-  return bytes;
-}
-
 // Readies more of the last block for the text being built and the piece to come, or gives the
 // text a block with room for both. A block that holds nothing but that text (a long text outgrowing
 // one block after another, such as a large picture) is given up: an ordinary one is reallocated,

@@ -26,9 +26,6 @@ class TextArena {
   // Forgets the text being built; its room is used again.
   void Discard() { end_ = begin_; }
 
-  // The memory the blocks hold.
-  std::size_t Capacity() const;
-
  private:
   void Grow(std::size_t needed);
 

@@ -20,8 +20,6 @@ class XmlDocument {
  public:
   XmlDocument() = default;
 
-  bool IsOpen() const { return source_ != nullptr; }
-
   // Parses the file whole, telling progress (when given) as it reads and element_ended (when given)
   // of every element as it ends. Fails with XmlError naming the file, the line and the reason, and
   // with Interrupted as soon as stop (when given) is set while the file is read. A source that is

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
+#include "text/utf8.h"
 #include "text/windows1251.h"
 
 namespace tomil::xml_internal {
@@ -15,6 +17,8 @@ namespace {
 // before an incomplete sequence at the end, and return -2 at a character that cannot be converted
 // (libxml2 then writes a character reference for it, or fails the parse).
 constexpr int kCannotConvert = -2;
+
+thread_local Windows1251Listener* listener = nullptr;
 
 // Most of an export is ASCII (markup, digits, Base64): copies the run of ASCII bytes at the start,
 // eight at a time while whole words are ASCII, and returns how many it copied.
@@ -39,7 +43,7 @@ int Finish(int* outlen, int* inlen, int produced, int consumed, int result) {
   return result;
 }
 
-int Windows1251ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+int ConvertWindows1251(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
   const Windows1251Table& table = Windows1251();
   int o = 0;
   int i = 0;
@@ -64,6 +68,12 @@ int Windows1251ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, 
   return Finish(outlen, inlen, o, i, o);
 }
 
+int Windows1251ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+  const int result = ConvertWindows1251(out, outlen, in, inlen);
+  if (listener != nullptr) listener->Converted(static_cast<std::size_t>(*inlen));
+  return result;
+}
+
 int Utf8ToWindows1251(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
   if (in == nullptr) return Finish(outlen, inlen, 0, 0, 0);  // a reset: nothing to flush
   const Windows1251Table& table = Windows1251();
@@ -74,12 +84,12 @@ int Utf8ToWindows1251(unsigned char* out, int* outlen, const unsigned char* in, 
     o += ascii;
     i += ascii;
     if (i == *inlen || o == *outlen) break;
-    unsigned char lead = in[i];
-    int size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    const auto size = static_cast<int>(Utf8Length(in[i]));
     if (size == 0) return Finish(outlen, inlen, o, i, kCannotConvert);
     if (*inlen - i < size) break;  // the rest of the character comes with the next chunk
-    char32_t code = lead & (0x7F >> size);
-    for (int k = 1; k < size; ++k) code = (code << 6) | (in[i + k] & 0x3F);
+    const Utf8Character character = DecodeUtf8(in + i, in + *inlen);
+    if (character.size == 0) return Finish(outlen, inlen, o, i, kCannotConvert);
+    const char32_t code = character.code;
     std::uint8_t byte = code < table.bytes.size() ? table.bytes[code] : 0;
     if (byte == 0) return Finish(outlen, inlen, o, i, kCannotConvert);
     out[o++] = byte;
@@ -100,8 +110,9 @@ void UseWindows1251Table() {
   (void)registered;
 }
 
-bool ReadsWindows1251Table(const xmlCharEncodingHandler* handler) {
-  return handler != nullptr && handler->input == Windows1251ToUtf8;
-}
+ListenToWindows1251::ListenToWindows1251(Windows1251Listener& listening)
+    : previous_(std::exchange(listener, &listening)) {}
+
+ListenToWindows1251::~ListenToWindows1251() { listener = previous_; }
 
 }  // namespace tomil::xml_internal

@@ -115,6 +115,12 @@ XmlValue XmlNode::ReadAttribute(std::string_view name) const {
   return {};
 }
 
+bool XmlNode::MarksPicture() const {
+  if (Kind() != NodeKind::Element) return false;
+  if (IsAdded()) return SourceStore::NamesPicture(AddedNode(*source_, node_).name);
+  return Store().MarksPicture(node_);
+}
+
 XmlNode XmlNode::ParentElement() const {
   Check();
   if (IsAttribute()) return XmlNode(source_, node_);

@@ -52,6 +52,10 @@ class XmlNode {
   XmlNodeList AttributeList() const;
   XmlNodeList ChildList() const;
 
+  // Whether the node is an element that marks itself as a picture (SourceStore::MarksPicture):
+  // a text leaf that does is a picture.
+  bool MarksPicture() const;
+
   // The node whose child list holds this one (for an attribute, its element).
   XmlNode ParentElement() const;
 

@@ -39,6 +39,7 @@ struct ParseState {
   std::string value_buffer;
   std::string failure;  // what stopped the store's building
   SourceReader* reader = nullptr;
+  SourceOffsets offsets;
   const ReadProgress* progress = nullptr;
   const std::atomic<bool>* stop = nullptr;
   bool stopped = false;  // stop was seen set: nothing more is read
@@ -96,6 +97,7 @@ int ReadSource(void* context, char* buffer, int size) {
     state->read_error = errno;
     return -1;
   }
+  state->offsets.Read(buffer, static_cast<std::size_t>(got));
   TellProgress(*state, static_cast<std::uint64_t>(got));
   return static_cast<int>(got);
 }
@@ -223,11 +225,11 @@ std::string_view Span(const xmlChar* text, int length) {
 // or for a text's first piece where the parser's buffer tells; either way the bytes there must be
 // the piece's.
 std::optional<PiecePlace> PlaceOf(const xmlParserCtxt& parser, const SourceStoreBuilder& store,
-                                  const SourceReader& reader, std::string_view piece) {
+                                  const ParseState& state, std::string_view piece) {
   std::optional<std::uint64_t> start = store.PlacedEnd();
-  if (!start) start = SourceOffsetOf(parser, piece.data());
+  if (!start) start = state.offsets.Of(parser, piece.data());
   if (!start) return std::nullopt;
-  const std::optional<std::uint64_t> end = reader.MatchFrom(*start, piece);
+  const std::optional<std::uint64_t> end = state.reader->MatchFrom(*start, piece);
   if (!end) return std::nullopt;
   return PiecePlace{*start, *end};
 }
@@ -240,7 +242,7 @@ void Characters(void* context, const xmlChar* text, int length) {
       return;
     }
     const auto& parser = *static_cast<const xmlParserCtxt*>(context);
-    store.AddCharacters(piece, PlaceOf(parser, store, *parse.reader, piece));
+    store.AddCharacters(piece, PlaceOf(parser, store, parse, piece));
   });
 }
 
@@ -374,6 +376,8 @@ std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const Read
   if (parser == nullptr) Refuse(path, "the parser could not be started");
   std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> owner(parser, xmlFreeParserCtxt);
   parser->_private = &state;
+  state.offsets.Follow(*parser);
+  const ListenToWindows1251 listening(state.offsets);
   // HUGE admits pictures of hundreds of megabytes in one text; the limits it lifts are ours to
   // keep: entities cannot exist without a DOCTYPE, and the depth is counted above. Not NOBLANKS:
   // it judges each chunk of character data on its own, and with CRLF line ends drops the blanks

@@ -1,8 +1,9 @@
 #include "xml/internal/xml_source_offset.h"
 
-#include <cstring>
+#include <libxml/encoding.h>
 
-#include "xml/xml_encoding.h"
+#include <algorithm>
+#include <cstring>
 
 namespace tomil::xml_internal {
 namespace {
@@ -26,19 +27,53 @@ std::uint64_t CountCharacters(const char* from, const char* to) {
 
 }  // namespace
 
-std::optional<std::uint64_t> SourceOffsetOf(const xmlParserCtxt& parser, const char* piece) {
+void SourceOffsets::Read(const char* bytes, std::size_t count) {
+  const std::size_t kept = std::min(count, start_.size() - start_size_);
+  std::memcpy(start_.data() + start_size_, bytes, kept);
+  start_size_ += kept;
+  read_ += count;
+}
+
+// libxml2 starts converting where it has read the encoding declaration, handing the table the
+// rest of its buffer, which ends with the last byte read.
+void SourceOffsets::Converted(std::size_t bytes) {
+  if (!converted_from_) {
+    const xmlParserInput* input = parser_ != nullptr ? parser_->input : nullptr;
+    const auto rest = input != nullptr ? static_cast<std::uint64_t>(input->end - input->cur) : 0;
+    if (input == nullptr || rest > read_) converting_failed_ = true;
+    converted_from_ = read_ - std::min(rest, read_);
+  }
+  converted_ += bytes;
+}
+
+// No encoding declared but UTF-8 (the declared one is kept only when it needs converting), and
+// neither a mark nor the first characters telling of another one.
+bool SourceOffsets::InUtf8(const xmlParserCtxt& parser) const {
+  if (parser.input->encoding != nullptr || start_size_ < start_.size()) return false;
+  const xmlCharEncoding found = xmlDetectCharEncoding(start_.data(), static_cast<int>(start_size_));
+  return found == XML_CHAR_ENCODING_NONE || found == XML_CHAR_ENCODING_UTF8;
+}
+
+std::optional<std::uint64_t> SourceOffsets::Of(const xmlParserCtxt& parser,
+                                               const char* piece) const {
   const xmlParserInput* input = parser.input;
   if (input == nullptr || input->buf == nullptr) return std::nullopt;
   const auto* base = reinterpret_cast<const char*>(input->base);
   const auto* end = reinterpret_cast<const char*>(input->end);
   if (piece < base || piece >= end) return std::nullopt;
-  const xmlParserInputBuffer& buffer = *input->buf;
-  if (buffer.encoder == nullptr) return input->consumed + static_cast<std::uint64_t>(piece - base);
-  if (!ReadsWindows1251Table(buffer.encoder)) return std::nullopt;
-  // The source's bytes converted so far became the characters up to the buffer's end.
-  const std::uint64_t after = CountCharacters(piece, end);
-  if (buffer.rawconsumed < after) return std::nullopt;
-  return buffer.rawconsumed - after;
+  // The buffer ends with the last byte read, or with the last character converted.
+  std::uint64_t after = 0;
+  std::uint64_t buffer_end = read_;
+  if (converted_from_) {
+    if (converting_failed_) return std::nullopt;
+    after = CountCharacters(piece, end);
+    buffer_end = *converted_from_ + converted_;
+  } else {
+    if (!InUtf8(parser)) return std::nullopt;
+    after = static_cast<std::uint64_t>(end - piece);
+  }
+  if (buffer_end < after) return std::nullopt;
+  return buffer_end - after;
 }
 
 }  // namespace tomil::xml_internal

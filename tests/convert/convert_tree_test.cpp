@@ -135,7 +135,7 @@ TEST_F(ConvertTreeTest, EmptySourcePathFinishesWithoutReadingOrWriting) {
 
   EXPECT_THAT(listener_.events, ElementsAre("finished"));
   EXPECT_THAT(OutputNames(), ElementsAre());
-  EXPECT_FALSE(state_.XMLDoc1.IsOpen());
+  EXPECT_THROW(state_.XMLDoc1.TopNodes(), XmlError);
 }
 
 TEST_F(ConvertTreeTest, ExistingSummaryIsKeptByAFailedPassAndReplacedByASuccessfulOne) {

@@ -16,9 +16,9 @@
 
 #include "base/errors.h"
 #include "platform/platform.h"
-#include "xml/xml_document.h"
 #include "testing/scratch_dir.h"
 #include "testing/waiting_fifo.h"
+#include "xml/xml_document.h"
 
 namespace tomil {
 namespace {
@@ -99,7 +99,7 @@ TEST_P(NotRegularSourceTest, IsRefusedAtOnceSayingWhatItIs) {
       [&] { document.OpenFile(path); },
       ThrowsMessage<XmlError>(
           AllOf(HasSubstr(path), HasSubstr(std::string("not a regular file ") + GetParam().what))));
-  EXPECT_FALSE(document.IsOpen());
+  EXPECT_THROW(document.TopNodes(), XmlError);
 }
 
 std::string BoundSocket(const testing::ScratchDir& dir) {

@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::string_view kStandardAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr std::string_view kUrlSafeAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
@@ -60,15 +58,6 @@ Bytes RandomBytes(std::size_t count, std::uint32_t seed) {
     byte = static_cast<std::uint8_t>(random());
   }
   return bytes;
-}
-
-Base64TableType TableFor(std::string_view alphabet) {
-  Base64TableType table;
-  table.fill(64);
-  for (std::size_t value = 0; value < alphabet.size(); ++value) {
-    table[static_cast<unsigned char>(alphabet[value]) - 33] = static_cast<std::uint8_t>(value);
-  }
-  return table;
 }
 
 struct DecodeCase {
@@ -226,7 +215,6 @@ TEST(DecodeBase64, SymbolsMixedWithOtherCodesDecodeAsOneAtATime) {
                                            : kStandardAlphabet[random() % 64];
     }
     ASSERT_EQ(DecodeBase64(text), DecodeOneAtATime(text)) << text;
-    ASSERT_EQ(DecodeWithTable(text, Base64Table), DecodeOneAtATime(text)) << text;
   }
 }
 
@@ -234,46 +222,6 @@ TEST(DecodeBase64, ZeroBytesSurviveAnywhere) {
   const Bytes bytes = HexBytes("00 00 41 00 42 00 00 00 43 00");
   EXPECT_EQ(DecodeBase64(Encode(bytes, kStandardAlphabet)), bytes);
   EXPECT_EQ(DecodeBase64("AAAA"), HexBytes("00 00 00"));
-}
-
-TEST(DecodeWithTable, StandardTableIsDecodeBase64) {
-  const std::string text = Encode(RandomBytes(300, 3), kStandardAlphabet, 76);
-  EXPECT_EQ(DecodeWithTable(text, Base64Table), DecodeBase64(text));
-  EXPECT_EQ(Base64Table, TableFor(kStandardAlphabet));
-}
-
-TEST(DecodeWithTable, DecodesTheAlphabetOfItsTable) {
-  const Base64TableType url_safe = TableFor(kUrlSafeAlphabet);
-  // Bytes FB FF BF ... hold the symbols 62 and 63 often, so - and _ must both appear.
-  Bytes bytes = RandomBytes(500, 11);
-  bytes.insert(bytes.end(), {0xFB, 0xFF, 0xBF});
-  const std::string text = Encode(bytes, kUrlSafeAlphabet, 76, "\n");
-  ASSERT_NE(text.find('-'), std::string::npos);
-  ASSERT_NE(text.find('_'), std::string::npos);
-
-  EXPECT_EQ(DecodeWithTable(text, url_safe), bytes);
-  // + and / are foreign to that alphabet and are skipped.
-  EXPECT_EQ(DecodeWithTable("+/-_-_", url_safe), HexBytes("FB FF BF"));
-}
-
-TEST(DecodeWithTable, EveryEntryAboveSixtyThreeIsNoSymbol) {
-  // Marking A with any value above 63 makes it vanish, as though it were not in the text.
-  for (const int mark : {64, 65, 100, 127, 128, 200, 255}) {
-    Base64TableType table = Base64Table;
-    table['A' - 33] = static_cast<std::uint8_t>(mark);
-    EXPECT_EQ(DecodeWithTable("YAWAJAjA", table), BytesOf("abc")) << mark;
-    EXPECT_EQ(DecodeWithTable("AAAAYWJjAAAA", table), BytesOf("abc")) << mark;
-  }
-}
-
-TEST(DecodeWithTable, CodesOutsideThePrintableRangeAreNeverLookedUp) {
-  // A table that calls the highest entries symbols: code 127 is looked up, code 128 and above and
-  // the control characters never are, whatever the table says.
-  Base64TableType table = Base64Table;
-  table[127 - 33] = 0;
-  table[128 - 33] = 0;
-  EXPECT_EQ(DecodeWithTable("\x7F\x7F\x7F\x7F", table), HexBytes("00 00 00"));
-  EXPECT_EQ(DecodeWithTable("YW\x80\x81\xFF\x01 \x1FJj", table), BytesOf("abc"));
 }
 
 }  // namespace

@@ -36,7 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"CJK ideograph", "中", false},
                       FitCase{"CJK after fitting text", "имя中", false},
                       FitCase{"emoji", "\U0001F600", false},
-                      FitCase{"emoji between ASCII", "a\U0001F600b", false}),
+                      FitCase{"emoji between ASCII", "a\U0001F600b", false},
+                      // Ill-formed bytes hold no character, even where a lenient reading would
+                      // find one the code page has (here U+0410 and U+0010).
+                      FitCase{"overlong form of a letter", "\xE0\x90\x90", false},
+                      FitCase{"sequence cut short at the end", "a\xD0", false},
+                      FitCase{"surrogate", "\xED\xA0\x80", false}),
     [](const auto& param_info) {
       std::string name;
       for (char c : param_info.param.label)

@@ -13,6 +13,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "base/errors.h"
 #include "testing/scratch_dir.h"
@@ -295,7 +297,7 @@ TEST_F(XmlDocumentTest, MissingFileFailsNamingItAndTheReason) {
   XmlDocument document;
   EXPECT_THAT([&] { document.OpenFile(path); },
               ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(std::strerror(ENOENT)))));
-  EXPECT_FALSE(document.IsOpen());
+  EXPECT_THROW(document.TopNodes(), XmlError);
 }
 
 TEST_F(XmlDocumentTest, FolderAsSourceFailsNamingItAndTheReason) {
@@ -314,7 +316,7 @@ TEST_F(XmlDocumentTest, OutOfMemoryWhileReadingIsToldInWords) {
   XmlDocument document;
   EXPECT_THAT([&] { document.OpenFile(SourcePath(), {}, out_of_memory); },
               ThrowsMessage<XmlError>(StrEq("cannot read " + SourcePath() + ": out of memory")));
-  EXPECT_FALSE(document.IsOpen());
+  EXPECT_THROW(document.TopNodes(), XmlError);
 }
 
 // A stop asked for while the source is read ends the parse with Interrupted within the piece
@@ -332,7 +334,7 @@ TEST_F(XmlDocumentTest, StopWhileReadingEndsTheParseThere) {
   XmlDocument document;
   EXPECT_THROW(document.OpenFile(SourcePath(), progress, {}, &stop), Interrupted);
   EXPECT_LT(last_read, 2u << 20);
-  EXPECT_FALSE(document.IsOpen());
+  EXPECT_THROW(document.TopNodes(), XmlError);
 }
 
 // ---- Reading ----
@@ -416,7 +418,6 @@ TEST_F(XmlDocumentTest, TheStoreOutlivesItsDocument) {
   const std::string_view text = Root(document).ViewText();
   const std::shared_ptr<const SourceStore> store = document.Store();
   document.Close();
-  EXPECT_FALSE(document.IsOpen());
   EXPECT_EQ(text, "text");  // still held by the store
   EXPECT_THROW(document.TopNodes(), XmlError);
 }
@@ -464,6 +465,13 @@ TEST_P(PictureTextTest, ReadsTheParsedTextWhereverItStays) {
 const std::string kCyrillicName = "<name>\xC8\xE2\xE0\xED</name>";  // windows-1251
 const std::string kLf = LongBase64("\n");
 
+// ASCII as UTF-16LE after its byte order mark.
+std::string Utf16(std::string_view ascii) {
+  std::string wide = "\xFF\xFE";
+  for (const char c : ascii) wide += std::string{c, '\0'};
+  return wide;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, PictureTextTest,
     ::testing::Values(
@@ -490,11 +498,44 @@ INSTANTIATE_TEST_SUITE_P(
                         false},
         PictureTextCase{"NotMarkedAsPicture",
                         "<r><photo b64=\"T\" kind=\"scan\">" + kLf + "</photo></r>", kLf, false},
+        PictureTextCase{"Utf8Declared",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r><name>\xD0\x98</name>"
+                        "<photo b64=\"T\">" +
+                            kLf + "</photo></r>",
+                        kLf, true},
+        PictureTextCase{"Utf16", Utf16("<r><photo b64=\"T\">" + kLf + "</photo></r>"), kLf, false},
         PictureTextCase{"OtherEncoding",
                         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><photo b64=\"T\">" +
                             kLf + "</photo></r>",
                         kLf, false}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// Each parse counts the bytes of its own source, on whatever thread it runs: sources whose
+// pictures sit at different places, read at the same time, all keep their pictures in the source.
+TEST_F(XmlDocumentTest, ParsesOnSeveralThreadsEachPlaceTheirOwnPictures) {
+  constexpr int kThreads = 4;
+  std::vector<std::string> paths;
+  for (int k = 0; k < kThreads; ++k) {
+    const std::string name(static_cast<std::size_t>(1 + 3000 * k), '\xC8');
+    paths.push_back(dir_.Write("source" + std::to_string(k) + ".xml",
+                               std::string(kDeclaration) + "<r><name>" + name +
+                                   "</name><photo b64=\"T\">" + kLf + "</photo></r>"));
+  }
+  std::vector<int> placed(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kThreads; ++k) {
+    threads.emplace_back([&, k] {
+      for (int round = 0; round < 20; ++round) {
+        XmlDocument document;
+        document.OpenFile(paths[static_cast<std::size_t>(k)]);
+        const bool right = Root(document).ChildList().FindOrAddChild("photo").ReadText() == kLf;
+        placed[static_cast<std::size_t>(k)] += AnyTextInSource(*document.Store()) && right;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_THAT(placed, ::testing::Each(20));
+}
 
 // The text of a preview, an element that needs no attribute to be a picture.
 TEST_F(XmlDocumentTest, PreviewTextStaysInTheSource) {
