@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "convert/conversion_state.h"
+#include "convert/output_files.h"
 #include "platform/platform.h"
 
 namespace tomil {
@@ -26,10 +27,11 @@ struct PruneOutput {
   std::function<int(const std::string& path)> remove = platform::Remove;
 };
 
-// After a successful conversion: removes (with dry_run only lists) the files that earlier runs of
-// the export recorded in the output folder and that this run did not write, then records what is
-// left. A file that cannot be removed is complained about and the others go on; a folder without a
-// record prunes nothing and says so.
-PruneOutcome Prune(const ConversionState& state, bool dry_run, const PruneOutput& output);
+// After a successful conversion, which wrote files: removes (with dry_run only lists) the files
+// that earlier runs of the export recorded in the output folder and that this run did not write,
+// then records what is left. A file that cannot be removed is complained about and the others go
+// on; a folder without a record prunes nothing and says so.
+PruneOutcome Prune(const ConversionState& state, const OutputFiles& files, bool dry_run,
+                   const PruneOutput& output);
 
 }  // namespace tomil

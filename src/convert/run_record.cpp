@@ -25,11 +25,11 @@ bool IsRegularFileAt(const std::string& path) {
 }
 
 // The recorded files that this run did not write and that are still there.
-std::vector<std::string> RecordedElsewhere(const ConversionState& state) {
+std::vector<std::string> RecordedElsewhere(const ConversionState& state, const OutputFiles& files) {
   std::vector<std::string> names;
-  if (!state.Files.Recorded) return names;
-  for (const std::string& name : *state.Files.Recorded) {
-    if (!state.Files.Names.contains(platform::FileNameKey(name)) &&
+  if (!files.Recorded) return names;
+  for (const std::string& name : *files.Recorded) {
+    if (!files.Names.contains(platform::FileNameKey(name)) &&
         IsRegularFileAt(state.OutputDir + name)) {
       names.push_back(name);
     }
@@ -62,22 +62,22 @@ std::string SummaryName(const ConversionState& state) {
   return std::string(platform::FileNamePart(state.SummaryPath));
 }
 
-void ReadRecordedOutputs(ConversionState& state) {
-  state.Files.Recorded = ReadOutputRecord(RecordPath(state));
+void ReadRecordedOutputs(const ConversionState& state, OutputFiles& files) {
+  files.Recorded = ReadOutputRecord(RecordPath(state));
 }
 
-void RecordOutputs(const ConversionState& state) {
-  std::vector<std::string> names = RecordedElsewhere(state);
-  for (const auto& [key, writer] : state.Files.Names) {
+void RecordOutputs(const ConversionState& state, const OutputFiles& files) {
+  std::vector<std::string> names = RecordedElsewhere(state, files);
+  for (const auto& [key, writer] : files.Names) {
     names.push_back(writer.name);
   }
   WriteOutputRecord(RecordPath(state), SummaryName(state), std::move(names));
 }
 
-std::vector<std::string> StaleOutputs(const ConversionState& state) {
+std::vector<std::string> StaleOutputs(const ConversionState& state, const OutputFiles& files) {
   const std::unordered_set<std::string> others = NamedByOtherRecords(state);
   std::vector<std::string> paths;
-  for (const std::string& name : RecordedElsewhere(state)) {
+  for (const std::string& name : RecordedElsewhere(state, files)) {
     if (!others.contains(platform::FileNameKey(name))) paths.push_back(state.OutputDir + name);
   }
   std::sort(paths.begin(), paths.end());

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,8 @@ class PruneTest : public ::testing::Test {
   void Convert(const std::string& persons) {
     scratch_.Write("tree.xml", Tree(persons));
     SilentListener listener;
-    ConvertTree(state_, listener);
+    files_.reset();
+    files_.emplace(ConvertTree(state_, {.Listener = &listener}));
   }
 
   PruneOutcome PruneWith(std::function<int(const std::string&)> remove) {
@@ -54,7 +56,7 @@ class PruneTest : public ::testing::Test {
     output.listed = [this](std::string_view line) { listed_.emplace_back(line); };
     output.complaint = [this](std::string_view line) { complaints_.emplace_back(line); };
     output.remove = std::move(remove);
-    return Prune(state_, false, output);
+    return Prune(state_, *files_, false, output);
   }
 
   bool Exists(const std::string& name) const {
@@ -63,6 +65,7 @@ class PruneTest : public ::testing::Test {
 
   ScratchDir scratch_;
   ConversionState state_;
+  std::optional<OutputFiles> files_;  // of the latest Convert
   std::vector<std::string> listed_;
   std::vector<std::string> complaints_;
 };
@@ -120,7 +123,7 @@ TEST_F(PruneTest, FileThatAnotherExportRecordedStays) {
   other.SummaryPath = scratch_.File("temp/other.xml");
   other.OutputDir = state_.OutputDir;
   SilentListener listener;
-  ConvertTree(other, listener);
+  ConvertTree(other, {.Listener = &listener});
   Convert(R"(<p id="1"/>)");
 
   EXPECT_TRUE(PruneWith(platform::Remove).complete);

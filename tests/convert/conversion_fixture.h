@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,8 @@
 #include "base/errors.h"
 #include "convert/conversion_state.h"
 #include "convert/convert_tree.h"
+#include "convert/output_jobs.h"
+#include "convert/pass.h"
 #include "convert/pass_listener.h"
 #include "output/atomic_file.h"
 #include "output/own_files.h"
@@ -173,7 +176,8 @@ class ConversionTest : public ::testing::Test {
   // Writes Source(persons) and runs the pass over it.
   void Convert(std::string_view persons) {
     WriteSource(Source(persons));
-    ConvertTree(state_, listener_);
+    files_.reset();
+    files_.emplace(ConvertTree(state_, options_));
   }
 
   // The message of the failure with which the pass over Source(persons) ends, or "" without one.
@@ -208,11 +212,15 @@ class ConversionTest : public ::testing::Test {
   ScratchDir scratch_;
   ConversionState state_;
   RecordingListener listener_;
+  PassOptions options_{.Listener = &listener_};
+  // The files of the latest pass that Convert ran to its end.
+  std::optional<OutputFiles> files_;
 };
 
-// The state as the pass leaves it at one person, for calling the copier and the relative lookup
-// directly: the source parsed, the person list indexed, and a person document and a summary
-// that each hold an empty r element (PersonRoot and SummaryParent).
+// The state and the pass as the pass leaves them at one person, for calling the copier and the
+// relative lookup directly: the source parsed, the person list indexed, and a person document and
+// a summary that each hold an empty r element (PersonRoot and SummaryParent). The files the copies
+// write are on the disk after Drain.
 class DirectCopyTest : public ConversionTest {
  protected:
   void Load(std::string_view persons) {
@@ -220,7 +228,10 @@ class DirectCopyTest : public ConversionTest {
     state_.XMLDoc1.OpenFile(state_.SourcePath);
     state_.SourceCursor =
         state_.XMLDoc1.TopNodes().FindChild("tomilrecord").ChildList().FindChild("Pers");
-    state_.Persons.Build(state_.SourceCursor);
+    pass_ = std::make_unique<Pass>(
+        state_, options_,
+        std::make_shared<SourceOfRun>(SourceOfRun{state_.SourcePath, std::nullopt}));
+    pass_->Persons.Build(state_.SourceCursor);
     state_.PersonDocument.CreateDocument("1.0");
     state_.PersonDocument.DeclareEncoding("windows-1251");
     state_.PersonRoot = state_.PersonDocument.AddTopElement("r");
@@ -241,6 +252,10 @@ class DirectCopyTest : public ConversionTest {
   // from then on.
   std::string PersonR() { return Body(state_.PersonDocument, person_text_); }
   std::string SummaryR() { return Body(state_.XMLDocOut, summary_text_); }
+
+  void Drain() { pass_->Output.Drain(); }
+
+  std::unique_ptr<Pass> pass_;
 
  private:
   static std::string Body(OutputDocument& document, std::optional<std::string>& text) {

@@ -44,7 +44,7 @@ std::optional<std::string> Convert(const RunPaths& paths, bool select_placed) {
   state.SelectPlaced = select_placed;
   QuietListener listener;
   try {
-    ConvertTree(state, listener);
+    ConvertTree(state, {.Listener = &listener});
   } catch (const Error& error) {
     return std::string(error.what());
   }
