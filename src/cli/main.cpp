@@ -147,7 +147,7 @@ int Convert(const Options& options) {
   // Before the source is read, which takes seconds on a large tree: a folder that cannot take the
   // outputs, or that another run is writing into, is reported at once.
   const std::unique_ptr<tomil::OutputFolderLock> folder =
-      tomil::OutputFolderLock::Take(paths.OutputDir);
+      tomil::OutputFolderLock::Take(tomil::Env::Default(), paths.OutputDir);
   tomil::TerminalProgress progress(stderr, !options.quiet && tomil::IsTerminal(stderr), paths);
   if (options.prune) progress.HoldSummary();
   const tomil::OutputFiles files =
@@ -158,7 +158,7 @@ int Convert(const Options& options) {
   if (!options.prune) return 0;
   try {
     const tomil::PruneOutcome pruned =
-        Prune(state, files, options.dry_run, PruneOutputFor(options));
+        Prune(tomil::Env::Default(), state, files, options.dry_run, PruneOutputFor(options));
     progress.Conclude(pruned.removed);
     return pruned.complete ? 0 : kPruneIncomplete;
   } catch (const std::exception& failure) {

@@ -8,7 +8,7 @@
 
 namespace tomil {
 
-PruneOutcome Prune(const ConversionState& state, const OutputFiles& files, bool dry_run,
+PruneOutcome Prune(Env& env, const ConversionState& state, const OutputFiles& files, bool dry_run,
                    const PruneOutput& output) {
   PruneOutcome outcome;
   if (!files.Recorded) {
@@ -17,13 +17,13 @@ PruneOutcome Prune(const ConversionState& state, const OutputFiles& files, bool 
                      "; this run's files are recorded now, for the next --prune");
     return outcome;
   }
-  const std::vector<std::string> stale = StaleOutputs(state, files);
+  const std::vector<std::string> stale = StaleOutputs(env, state, files);
   for (const std::string& path : stale) {
     if (dry_run) {
       if (output.list) output.listed("would remove " + path);
       continue;
     }
-    if (output.remove(path) != 0) {
+    if (env.Remove(path) != 0) {
       output.complaint("cannot remove " + path + ": " + std::strerror(errno));
       outcome.complete = false;
       continue;
@@ -32,7 +32,7 @@ PruneOutcome Prune(const ConversionState& state, const OutputFiles& files, bool 
     if (output.list) output.listed("removed " + path);
   }
   // The record now names this run's files and the stale ones that are still there.
-  if (!dry_run) RecordOutputs(state, files);
+  if (!dry_run) RecordOutputs(env, state, files);
   return outcome;
 }
 

@@ -155,10 +155,10 @@ std::string PersonDocumentPath(const ConversionState& state, const Pass& pass) {
 // put it in place, so that it appears under its name only when complete.
 class StreamedFile {
  public:
-  explicit StreamedFile(std::string path) : path_(std::move(path)) {}
+  StreamedFile(Env& env, std::string path) : env_(env), path_(std::move(path)) {}
 
   void Append(std::string_view bytes) {
-    if (!file_) file_.emplace(path_);
+    if (!file_) file_.emplace(env_, path_);
     file_->Write(bytes);
   }
   bool Complete(std::string_view bytes) {
@@ -167,6 +167,7 @@ class StreamedFile {
   }
 
  private:
+  Env& env_;
   std::string path_;
   std::optional<AtomicFile> file_;
 };
@@ -207,7 +208,7 @@ class PersonDocumentOutput {
 
   void ChildDone() {
     if (state_.PersonDocument.PendingBytes() < kPersonDocumentHeldWhole) return;
-    if (!file_) file_ = std::make_shared<StreamedFile>(path_);
+    if (!file_) file_ = std::make_shared<StreamedFile>(pass_.System, path_);
     AppendLater(state_, pass_, file_, state_.PersonDocument.TakeBytes());
   }
 
@@ -217,16 +218,17 @@ class PersonDocumentOutput {
     const std::size_t size = rest.size();
     bool first = false;
     if (file_) {
-      first = SubmitFileOutput(state_, pass_, path_, FileWriter::Kind::PersonDocument, XmlNode(),
-                               size, [file = file_, rest = std::move(rest)](AtomicFile::Earlier) {
-                                 return file->Complete(rest);
-                               });
-    } else {
       first =
           SubmitFileOutput(state_, pass_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
-                           [path = path_, bytes = std::move(rest)](AtomicFile::Earlier known) {
-                             return WriteFileAtomically(path, bytes, known);
+                           [file = file_, rest = std::move(rest)](Env&, AtomicFile::Earlier) {
+                             return file->Complete(rest);
                            });
+    } else {
+      first = SubmitFileOutput(
+          state_, pass_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
+          [path = path_, bytes = std::move(rest)](Env& env, AtomicFile::Earlier known) {
+            return WriteFileAtomically(env, path, bytes, known);
+          });
     }
     // A picture the pass wrote under this name was noted as a file of the pass first: a name
     // written for the first time has no picture to forget.
@@ -291,7 +293,7 @@ void ThrowIfStopRequested(const std::atomic<bool>* stop) {
 // Before anything is read or written: the summary takes no name of the converter's own files, and
 // is not the source itself under another name (an output folder that is the source's own, reached
 // through a link, say). Returns the source as the output jobs check their files against it.
-std::shared_ptr<const SourceOfRun> CheckRunPaths(const ConversionState& state) {
+std::shared_ptr<const SourceOfRun> CheckRunPaths(Env& env, const ConversionState& state) {
   const std::string name = SummaryName(state);
   if (IsReservedName(name)) {
     throw FileError("cannot convert " + state.SourcePath + ": the name " + name +
@@ -301,10 +303,10 @@ std::shared_ptr<const SourceOfRun> CheckRunPaths(const ConversionState& state) {
   auto source = std::make_shared<SourceOfRun>();
   source->path = state.SourcePath;
   platform::FileIdentity identity;
-  if (platform::IdentityOf(state.SourcePath, identity)) source->identity = identity;
+  if (env.IdentityOf(state.SourcePath, identity)) source->identity = identity;
   platform::FileIdentity summary;
   if (platform::SameFileName(state.SummaryPath, state.SourcePath) ||
-      (source->identity && platform::IdentityOf(state.SummaryPath, summary) &&
+      (source->identity && env.IdentityOf(state.SummaryPath, summary) &&
        summary == *source->identity)) {
     throw FileError("cannot convert " + state.SourcePath + ": the summary " + state.SummaryPath +
                     " would replace the source " + state.SourcePath +
@@ -321,21 +323,22 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
     return {};
   }
   ResetRun(state);
-  Pass pass(state, options, CheckRunPaths(state));
+  Pass pass(state, options, CheckRunPaths(*options.System, state));
   PassListener& listener = pass.Listener;
   std::unique_ptr<OutputFolderLock> folder;
   state.XMLDoc1.OpenFile(
       state.SourcePath,
       [&listener](std::uint64_t read, std::uint64_t total) { listener.SourceRead(read, total); },
-      pass.Ahead.Offer(pass.Output), pass.StopRequested);
-  if (!options.OutputFolderHeld) folder = OutputFolderLock::TakeIfWritable(state.OutputDir);
-  ReadRecordedOutputs(state, pass.Files);
+      pass.Ahead.Offer(pass.Output), pass.StopRequested, pass.System);
+  if (!options.OutputFolderHeld)
+    folder = OutputFolderLock::TakeIfWritable(pass.System, state.OutputDir);
+  ReadRecordedOutputs(pass.System, state, pass.Files);
   StartSummary(state);
   XmlNodeList persons = state.SourceCursor.ChildList();
   pass.Persons.Build(state.SourceCursor);
   pass.Files.Names.reserve(persons.Size() + 1);  // a person document each, and the summary
 
-  const SummaryFile summary = std::make_shared<StreamedFile>(state.SummaryPath);
+  const SummaryFile summary = std::make_shared<StreamedFile>(pass.System, state.SummaryPath);
 
   BusyScope busy(listener);
   try {
@@ -353,10 +356,10 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
     NoteFileWritten(state, pass, state.SummaryPath, FileWriter::Kind::Summary);
     const std::size_t size = rest.size();
     pass.Output.Submit(
-        size, [stop = pass.StopRequested, &files = pass.Files, file = summary, source = pass.Source,
-               path = state.SummaryPath, rest = std::move(rest)] {
+        size, [stop = pass.StopRequested, &files = pass.Files, &env = pass.System, file = summary,
+               source = pass.Source, path = state.SummaryPath, rest = std::move(rest)] {
           ThrowIfStopRequested(stop);
-          RefuseToReplaceTheSource(*source, path, "the summary");
+          RefuseToReplaceTheSource(env, *source, path, "the summary");
           ++(file->Complete(rest) ? files.Written : files.Unchanged);
         });
   } catch (...) {
@@ -366,7 +369,7 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
     throw;
   }
   pass.Output.Drain();
-  RecordOutputs(state, pass.Files);
+  RecordOutputs(pass.System, state, pass.Files);
   busy.End();
   listener.FilesTallied(pass.Files.Written, pass.Files.Unchanged);
   listener.Finished();

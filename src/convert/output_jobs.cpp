@@ -29,10 +29,10 @@ FileWriter WriterAtHand(const ConversionState& state, const std::string& path,
 
 }  // namespace
 
-void RefuseToReplaceTheSource(const SourceOfRun& source, const std::string& path,
+void RefuseToReplaceTheSource(Env& env, const SourceOfRun& source, const std::string& path,
                               std::string_view what) {
   platform::FileIdentity identity;
-  if (!source.identity || !platform::IdentityOf(path, identity) || identity != *source.identity) {
+  if (!source.identity || !env.IdentityOf(path, identity) || identity != *source.identity) {
     return;
   }
   throw FileError("cannot write " + path + ": " + std::string(what) + " would replace the source " +

@@ -27,7 +27,7 @@ struct SourceOfRun {
 
 // Fails with FileError when the file at path (what: "the summary", say) is the source itself:
 // another name for it, a link to it, a second hard link.
-void RefuseToReplaceTheSource(const SourceOfRun& source, const std::string& path,
+void RefuseToReplaceTheSource(Env& env, const SourceOfRun& source, const std::string& path,
                               std::string_view what);
 
 // Why name cannot be an output's name in the output folder: one the platform cannot take, or one
@@ -71,11 +71,11 @@ bool NoteFileWritten(const ConversionState& state, Pass& pass, const std::string
 void CheckForClash(const ConversionState& state, const Pass& pass, const std::string& path,
                    FileWriter::Kind kind);
 
-// Runs write(known) for the file at path (written as kind, a picture from the element picture),
-// which returns false when the file held its bytes already, as SubmitOutput runs work; the file
-// counts among the run's files, written or unchanged. The write is told what is known of an earlier
-// file there: none in a fresh output folder the first time the pass writes that name. Returns
-// whether it is that first time.
+// Runs write(env, known) for the file at path (written as kind, a picture from the element
+// picture), which returns false when the file held its bytes already, as SubmitOutput runs work;
+// the file counts among the run's files, written or unchanged. The write is told what is known of
+// an earlier file there: none in a fresh output folder the first time the pass writes that name.
+// Returns whether it is that first time.
 template <typename Write>
 bool SubmitFileOutput(const ConversionState& state, Pass& pass, const std::string& path,
                       FileWriter::Kind kind, const XmlNode& picture, std::size_t cost,
@@ -83,15 +83,15 @@ bool SubmitFileOutput(const ConversionState& state, Pass& pass, const std::strin
   const bool first = NoteFileWritten(state, pass, path, kind, picture);
   const AtomicFile::Earlier known =
       first && pass.OutputFolderFresh ? AtomicFile::Earlier::None : AtomicFile::Earlier::Unknown;
-  SubmitOutput(
-      state, pass, cost,
-      [&files = pass.Files, source = pass.Source, path, write = std::move(write), known]() mutable {
-        // Where nothing can be there, nothing there can be the source.
-        if (known == AtomicFile::Earlier::Unknown) {
-          RefuseToReplaceTheSource(*source, path, "it");
-        }
-        ++(write(known) ? files.Written : files.Unchanged);
-      });
+  SubmitOutput(state, pass, cost,
+               [&files = pass.Files, &env = pass.System, source = pass.Source, path,
+                write = std::move(write), known]() mutable {
+                 // Where nothing can be there, nothing there can be the source.
+                 if (known == AtomicFile::Earlier::Unknown) {
+                   RefuseToReplaceTheSource(env, *source, path, "it");
+                 }
+                 ++(write(env, known) ? files.Written : files.Unchanged);
+               });
   return first;
 }
 

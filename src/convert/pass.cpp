@@ -28,12 +28,13 @@ PassListener& ListenerOf(const PassOptions& options) {
 Pass::Pass(const ConversionState& state, const PassOptions& options,
            std::shared_ptr<const SourceOfRun> source)
     : Listener(ListenerOf(options)),
+      System(*options.System),
       FailOnClash(options.FailOnClash),
       StopRequested(options.StopRequested),
       Source(std::move(source)),
-      OutputFolderFresh(!HoldsOutput(state.OutputDir)),
+      OutputFolderFresh(!HoldsOutput(System, state.OutputDir)),
       Relatives(options.RelativesKept),
-      Ahead(state.OutputDir, OutputFolderFresh),
+      Ahead(System, state.OutputDir, OutputFolderFresh),
       Output(kMaxPendingOutput) {}
 
 }  // namespace tomil

@@ -11,6 +11,7 @@
 #include "convert/pictures_written_ahead.h"
 #include "convert/relative_contents.h"
 #include "output/output_queue.h"
+#include "platform/env.h"
 
 namespace tomil {
 
@@ -35,6 +36,8 @@ class Pass {
 
   // Whom the pass tells about its progress (a listener that hears nothing, where none was given).
   PassListener& Listener;
+  // Every file the pass reads, writes, lists or locks goes through it.
+  Env& System;
   const bool FailOnClash;
   const std::atomic<bool>* const StopRequested;
   // The source as the pass's output jobs know it, one copy shared by them all.

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "convert/relative_contents.h"
+#include "platform/env.h"
 
 namespace tomil {
 
@@ -27,6 +28,8 @@ struct PassOptions {
   // The most bytes of relatives' content kept to be copied again as bytes (0: every copy walks the
   // source).
   std::size_t RelativesKept = RelativeContents::kDefaultLimit;
+  // The operating system through which the pass reads, writes, lists and locks every file.
+  Env* System = &Env::Default();
 };
 
 }  // namespace tomil

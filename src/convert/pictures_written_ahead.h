@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/env.h"
 #include "xml/source_store.h"
 
 namespace tomil {
@@ -22,8 +23,8 @@ class OutputQueue;
 // only where the platform has files without a name.
 class PicturesWrittenAhead {
  public:
-  // Writes ahead only into a fresh folder: one that holds no output (HoldsOutput).
-  PicturesWrittenAhead(const std::string& output_dir, bool fresh_folder);
+  // Writes ahead only into a fresh folder: one that holds no output (HoldsOutput), through env.
+  PicturesWrittenAhead(Env& env, const std::string& output_dir, bool fresh_folder);
   // Closes the files the pass never took; unnamed, they are gone with that.
   ~PicturesWrittenAhead();
   PicturesWrittenAhead(const PicturesWrittenAhead&) = delete;
@@ -42,6 +43,7 @@ class PicturesWrittenAhead {
  private:
   void WriteAhead(const StoreText& text, SourceStore::Index element);
 
+  Env& env_;
   const std::string folder_;
   const bool enabled_;
   const std::size_t most_open_;

@@ -55,24 +55,24 @@ class RecordingListener : public PassListener {
 // The real file system, which counts the files it creates, notes the name of every output file put
 // in place (in order; not the run's record, which has tests of its own) and refuses to put in
 // place a file of the name in refused.
-class RecordingFileSystem : public FileSystem {
+class RecordingFileSystem : public Env {
  public:
   int CreateExclusive(const std::string& path) override {
     ++created;
-    return FileSystem::CreateExclusive(path);
+    return Env::CreateExclusive(path);
   }
   int CreateUnnamed(const std::string& folder) override {
     ++created;
-    return FileSystem::CreateUnnamed(folder);
+    return Env::CreateUnnamed(folder);
   }
   int Rename(const std::string& from, const std::string& to) override {
-    return Place(NameOf(to), [&] { return FileSystem::Rename(from, to); });
+    return Place(NameOf(to), [&] { return Env::Rename(from, to); });
   }
   // An unnamed file that takes a temporary name is put in place by the rename that follows.
   int Link(int fd, const std::string& to) override {
     const std::string name = NameOf(to);
-    if (IsTemporaryName(name)) return FileSystem::Link(fd, to);
-    return Place(name, [&] { return FileSystem::Link(fd, to); });
+    if (IsTemporaryName(name)) return Env::Link(fd, to);
+    return Place(name, [&] { return Env::Link(fd, to); });
   }
 
   // Whether a file of that name may be put in place; false, with errno set, for the refused name.

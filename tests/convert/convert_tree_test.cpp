@@ -349,7 +349,7 @@ TEST_F(ConvertTreeTest, PersonDocumentThatCannotBePutInPlaceKeepsTheEarlierFile)
   scratch_.Write("temp/b.xml", "an earlier b");
   RecordingFileSystem files;
   files.refused = "b.xml";
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
 
   const std::string message = ConvertFailure(R"(<p id="a"/><p id="b"/>)");
 
@@ -423,7 +423,7 @@ TEST_F(ConvertTreeTest, SummaryThatCannotBeWrittenLeavesEveryPersonDocument) {
   scratch_.Write("temp/tree.xml", "an earlier summary");
   RecordingFileSystem files;
   files.refused = "tree.xml";
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
 
   const std::string message = ConvertFailure(R"(<p id="a"/><p id="b"/>)");
 
@@ -441,7 +441,7 @@ TEST_F(ConvertTreeTest, OutOfMemoryIsToldInWordsNamingThePerson) {
       return RecordingFileSystem::MayPlace(name);
     }
   } files;
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
 
   const std::string message = ConvertFailure(R"(<p id="a"/><p id="b"/>)");
 
@@ -455,7 +455,7 @@ TEST_F(ConvertTreeTest, OutOfMemoryIsToldInWordsNamingThePerson) {
 TEST_F(ConvertTreeTest, HeldOutputFolderIsRefusedAndLeftoversOfAKilledRunAreRemoved) {
   scratch_.Write("temp/.tomilconv-notes.txt", "the user's");
   {
-    const auto held = OutputFolderLock::Take(state_.OutputDir);
+    const auto held = OutputFolderLock::Take(Env::Default(), state_.OutputDir);
     scratch_.Write("temp/.tomilconv-4242-7.tmp", "half a document of the holder's");
 
     EXPECT_THAT(ConvertFailure(R"(<p id="a"/>)"),

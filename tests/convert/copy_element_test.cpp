@@ -374,9 +374,9 @@ class RefusedPictureNameTest : public DirectCopyTest,
 
 TEST_P(RefusedPictureNameTest, CreatesNoFile) {
   std::filesystem::create_directory(scratch_.Path() / "temp" / "p_sub");
-  Load(R"(<p id="1"><photo b64="T">QUJD</photo><file>)" + GetParam().file + "</file></p>");
   RecordingFileSystem files;
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
+  Load(R"(<p id="1"><photo b64="T">QUJD</photo><file>)" + GetParam().file + "</file></p>");
 
   try {
     CopyElement(state_, *pass_, state_.PersonRoot, PersonChild(0, 0), CopyMode::PersonAndSummary);
@@ -409,9 +409,9 @@ TEST_F(CopyElementDirectTest, LongestPictureNameIsWritten) {
 }
 
 TEST_F(CopyElementDirectTest, FileElementThatHoldsNoSingleTextCreatesNoFile) {
-  Load(R"(<p id="1"><photo b64="T">QUJD</photo><file><x/>a.jpg</file></p>)");
   RecordingFileSystem files;
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
+  Load(R"(<p id="1"><photo b64="T">QUJD</photo><file><x/>a.jpg</file></p>)");
 
   EXPECT_THROW(
       CopyElement(state_, *pass_, state_.PersonRoot, PersonChild(0, 0), CopyMode::PersonAndSummary),
@@ -435,7 +435,7 @@ TEST_F(CopyElementTest, RefusedPictureNameEndsThePassNamingThePerson) {
 // copy had written it.
 TEST_F(CopyElementTest, PictureCopiedAgainIsWrittenOnce) {
   RecordingFileSystem files;
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
 
   Convert(R"(<p id="1"><photo b64="T">QUJD</photo><file>a.jpg</file></p>
              <p id="2"><father f="1"/><mother f="1"/></p>
@@ -451,7 +451,7 @@ TEST_F(CopyElementTest, PictureCopiedAgainIsWrittenOnce) {
 
 TEST_F(CopyElementTest, PictureIsWrittenAgainAfterAnotherPictureOfTheSameName) {
   RecordingFileSystem files;
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
 
   Convert(R"(<p id="1"><photo b64="T">QUJD</photo><file>a.jpg</file></p>
              <p id="2"><preview>REVG</preview><file>a.jpg</file></p>
@@ -469,7 +469,7 @@ class PictureAtADocumentsPathTest : public ConversionTest,
 TEST_P(PictureAtADocumentsPathTest, PictureIsWrittenAgainAfterThePersonDocument) {
   const std::string& id = GetParam();
   RecordingFileSystem files;
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
 
   Convert(R"(<p id="1"><photo b64="T">QUJD</photo><file>x.xml</file></p>
              <p id=")" +

@@ -37,8 +37,9 @@ class RerunTest : public ConversionTest {
   // Runs the pass again on persons and returns the names of the files it put in place.
   std::vector<std::string> RerunPlacing(std::string_view persons) {
     RecordingFileSystem files;
-    ScopedFileSystem scoped(files);
+    options_.System = &files;
     Convert(persons);
+    options_.System = &Env::Default();
     return files.placed;
   }
 };
@@ -48,7 +49,7 @@ TEST_F(RerunTest, UnchangedTreeTouchesNoFile) {
   const auto times = Times();
   ASSERT_EQ(times.size(), 5u);
   RecordingFileSystem files;
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
 
   Convert(kFamily);
 
