@@ -28,7 +28,8 @@ struct PassOptions {
   // The most bytes of relatives' content kept to be copied again as bytes (0: every copy walks the
   // source).
   std::size_t RelativesKept = RelativeContents::kDefaultLimit;
-  // The operating system through which the pass reads, writes, lists and locks every file.
+  // The operating system through which the pass reads, writes, lists and locks every file. The
+  // state's source document (XMLDoc1) reads through it after the pass too: it must outlive that.
   Env* System = &Env::Default();
 };
 

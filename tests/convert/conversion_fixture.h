@@ -174,10 +174,18 @@ class ConversionTest : public ::testing::Test {
   void WriteSource(std::string_view xml) { scratch_.Write("tree.xml", xml); }
 
   // Writes Source(persons) and runs the pass over it.
+  // The source document reads its file through the test's Env, which may not outlive the test
+  // body: it is closed after the pass.
   void Convert(std::string_view persons) {
     WriteSource(Source(persons));
     files_.reset();
-    files_.emplace(ConvertTree(state_, options_));
+    try {
+      files_.emplace(ConvertTree(state_, options_));
+    } catch (...) {
+      state_.XMLDoc1.Close();
+      throw;
+    }
+    state_.XMLDoc1.Close();
   }
 
   // The message of the failure with which the pass over Source(persons) ends, or "" without one.

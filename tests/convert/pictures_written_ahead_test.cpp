@@ -31,6 +31,13 @@ class WritesRecordingFileSystem : public RecordingFileSystem {
   int CreateExclusive(const std::string& path) override {
     return Opened(RecordingFileSystem::CreateExclusive(path));
   }
+  // Files opened for reading are closed through it too.
+  int OpenForReading(const std::string& path, platform::FileKind& kind) override {
+    return Opened(RecordingFileSystem::OpenForReading(path, kind));
+  }
+  int OpenRegularFile(const std::string& path) override {
+    return Opened(RecordingFileSystem::OpenRegularFile(path));
+  }
   long Write(int fd, const void* data, std::size_t size) override {
     if (fail_first_write && writes.empty()) {
       writes.push_back("(refused)");
