@@ -90,7 +90,7 @@ void BM_ConvertTree(benchmark::State& state) {
     run.SourcePath = (folder / "tree.xml").string();
     run.OutputDir = (folder / "temp").string() + "/";
     run.SummaryPath = run.OutputDir + "tree.xml";
-    tomil::ConvertTree(run, listener);
+    tomil::ConvertTree(run, {.Listener = &listener});
   }
   state.SetItemsProcessed(state.iterations() * persons);
 }

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "convert/convert_tree.h"
 #include "base/errors.h"
+#include "convert/convert_tree.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.SelectPlaced = size > 0 && (data[size - 1] & 1) != 0;
   SilentListener listener;
   try {
-    tomil::ConvertTree(state, listener);
+    tomil::ConvertTree(state, {.Listener = &listener});
   } catch (const tomil::Error& error) {
     // Every failure must say which file it is about; anything but our own errors escapes and
     // ends the run as a crash.

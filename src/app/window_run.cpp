@@ -35,7 +35,7 @@ void WindowRun::Button1Click() {
     // Before the source is read, which takes seconds on a large tree: an output path that the
     // system cannot take fails the run at once, not after many files have been written.
     CheckOutputPaths(state_.OutputDir, state_.SummaryPath);
-    ConvertTree(state_, *this);
+    ConvertTree(state_, {.Listener = this});
   } catch (const std::exception& failure) {
     Report(DescribePassFailure(state_.SourcePath, failure));
   }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
 #include "cli/cli_paths.h"
 #include "cli/console.h"
 #include "cli/prune.h"
@@ -20,7 +21,6 @@
 #include "cli/terminal_progress.h"
 #include "convert/conversion_error.h"
 #include "convert/convert_tree.h"
-#include "base/errors.h"
 #include "output/output_folder_lock.h"
 #include "platform/platform.h"
 
@@ -144,19 +144,21 @@ int Convert(const Options& options) {
   state.SummaryPath = paths.SummaryPath;
   state.OutputDir = paths.OutputDir;
   state.SelectPlaced = options.placed;
-  state.FailOnClash = options.strict;
-  state.StopRequested = &tomil::WatchForStopSignals();
   // Before the source is read, which takes seconds on a large tree: a folder that cannot take the
   // outputs, or that another run is writing into, is reported at once.
   const std::unique_ptr<tomil::OutputFolderLock> folder =
-      tomil::OutputFolderLock::Take(paths.OutputDir);
-  state.OutputFolderHeld = true;
+      tomil::OutputFolderLock::Take(tomil::Env::Default(), paths.OutputDir);
   tomil::TerminalProgress progress(stderr, !options.quiet && tomil::IsTerminal(stderr), paths);
   if (options.prune) progress.HoldSummary();
-  tomil::ConvertTree(state, progress);
+  const tomil::OutputFiles files =
+      tomil::ConvertTree(state, {.Listener = &progress,
+                                 .FailOnClash = options.strict,
+                                 .StopRequested = &tomil::WatchForStopSignals(),
+                                 .OutputFolderHeld = true});
   if (!options.prune) return 0;
   try {
-    const tomil::PruneOutcome pruned = Prune(state, options.dry_run, PruneOutputFor(options));
+    const tomil::PruneOutcome pruned =
+        Prune(tomil::Env::Default(), state, files, options.dry_run, PruneOutputFor(options));
     progress.Conclude(pruned.removed);
     return pruned.complete ? 0 : kPruneIncomplete;
   } catch (const std::exception& failure) {

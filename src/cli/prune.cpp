@@ -8,21 +8,22 @@
 
 namespace tomil {
 
-PruneOutcome Prune(const ConversionState& state, bool dry_run, const PruneOutput& output) {
+PruneOutcome Prune(Env& env, const ConversionState& state, const OutputFiles& files, bool dry_run,
+                   const PruneOutput& output) {
   PruneOutcome outcome;
-  if (!state.Files.Recorded) {
+  if (!files.Recorded) {
     output.complaint("nothing to prune: " + state.OutputDir +
                      " held no record of an earlier conversion of " + SummaryName(state) +
                      "; this run's files are recorded now, for the next --prune");
     return outcome;
   }
-  const std::vector<std::string> stale = StaleOutputs(state);
+  const std::vector<std::string> stale = StaleOutputs(env, state, files);
   for (const std::string& path : stale) {
     if (dry_run) {
       if (output.list) output.listed("would remove " + path);
       continue;
     }
-    if (output.remove(path) != 0) {
+    if (env.Remove(path) != 0) {
       output.complaint("cannot remove " + path + ": " + std::strerror(errno));
       outcome.complete = false;
       continue;
@@ -31,7 +32,7 @@ PruneOutcome Prune(const ConversionState& state, bool dry_run, const PruneOutput
     if (output.list) output.listed("removed " + path);
   }
   // The record now names this run's files and the stale ones that are still there.
-  if (!dry_run) RecordOutputs(state);
+  if (!dry_run) RecordOutputs(env, state, files);
   return outcome;
 }
 

@@ -10,6 +10,7 @@
 #include "base/thread_annotations.h"
 #include "convert/conversion_error.h"
 #include "convert/output_jobs.h"
+#include "convert/pass.h"
 #include "convert/person_content.h"
 #include "convert/pictures_written_ahead.h"
 #include "convert/run_record.h"
@@ -26,45 +27,6 @@ namespace {
 
 constexpr std::string_view kEncoding = "windows-1251";
 constexpr std::string_view kCoordinates[] = {"x1", "y1", "x2", "y2"};
-// Output waiting for the disk, at most; the pass waits for the disk beyond that.
-constexpr std::size_t kMaxPendingOutput = 64 << 20;
-
-// Lets the operations of one pass send their file writing to the pass's output queue.
-class OutputScope {
- public:
-  OutputScope(ConversionState& state, OutputQueue& output, PicturesWrittenAhead& ahead,
-              std::shared_ptr<const SourceOfRun> source)
-      : state_(state) {
-    state_.Output = &output;
-    state_.PicturesAhead = &ahead;
-    state_.SharedSource = std::move(source);
-  }
-  ~OutputScope() {
-    state_.Output = nullptr;
-    state_.PicturesAhead = nullptr;
-    state_.SharedSource.reset();
-  }
-  OutputScope(const OutputScope&) = delete;
-  OutputScope& operator=(const OutputScope&) = delete;
-
- private:
-  ConversionState& state_;
-};
-
-// Lets the operations of one pass tell the pass's listener what they did.
-class ListenerScope {
- public:
-  ListenerScope(ConversionState& state, PassListener& listener) : state_(state) {
-    state_.Listener = &listener;
-  }
-  ~ListenerScope() { state_.Listener = nullptr; }
-  ListenerScope(const ListenerScope&) = delete;
-  ListenerScope& operator=(const ListenerScope&) = delete;
-
- private:
-  ConversionState& state_;
-};
-
 // Switches the busy display off again when the pass leaves early with a failure.
 class BusyScope {
  public:
@@ -108,8 +70,7 @@ std::string RequireAttribute(const ConversionState& state, const XmlNode& elemen
 
 // The handles into the person document at hand; they stop working when it is complete.
 void ForgetPersonDocument(ConversionState& state) {
-  for (OutputElement* element :
-       {&state.PersonRoot, &state.PersonNode, &state.RelativeBlock, &state.ChildBlock}) {
+  for (OutputElement* element : {&state.PersonRoot, &state.RelativeBlock, &state.ChildBlock}) {
     *element = OutputElement();
   }
 }
@@ -122,12 +83,7 @@ void ResetRun(ConversionState& state) {
   ForgetPersonDocument(state);
   state.SummaryCursor = OutputElement();
   state.SummaryParent = OutputElement();
-  state.SummaryNode = OutputElement();
   state.XMLDoc1.Close();
-  state.Persons.Clear();
-  state.Pictures.Clear();
-  state.Relatives.Clear();
-  state.Files.Clear();
 }
 
 // The summary's header: tomilrecord with the source's date, and tree with its file and root.
@@ -182,7 +138,7 @@ void StartPersonDocument(ConversionState& state, const XmlNode& person) {
 
 // The id names the file, so it may neither lead out of the output folder, nor name something that
 // the platform cannot take as a file, nor replace the summary (a source "1.xml" and a person "1").
-std::string PersonDocumentPath(const ConversionState& state) {
+std::string PersonDocumentPath(const ConversionState& state, const Pass& pass) {
   const std::string name = state.PersonId + ".xml";
   const std::string path = state.OutputDir + name;
   const std::string problem = OutputNameProblem(name);
@@ -191,7 +147,7 @@ std::string PersonDocumentPath(const ConversionState& state) {
     throw FileError("cannot write " + path + ": the summary of " + state.SourcePath +
                     " goes there, and the person's document would replace it");
   }
-  CheckForClash(state, path, FileWriter::Kind::PersonDocument);
+  CheckForClash(state, pass, path, FileWriter::Kind::PersonDocument);
   return path;
 }
 
@@ -201,10 +157,10 @@ std::string PersonDocumentPath(const ConversionState& state) {
 // complete.
 class StreamedFile {
  public:
-  explicit StreamedFile(std::string path) : path_(std::move(path)) {}
+  StreamedFile(Env& env, std::string path) : env_(env), path_(std::move(path)) {}
 
   void Append(std::string_view bytes) REQUIRES(output_thread) {
-    if (!file_) file_.emplace(path_);
+    if (!file_) file_.emplace(env_, path_);
     file_->Write(bytes);
   }
   bool Complete(std::string_view bytes) REQUIRES(output_thread) {
@@ -213,17 +169,18 @@ class StreamedFile {
   }
 
  private:
+  Env& env_;
   const std::string path_;
   std::optional<AtomicFile> file_ GUARDED_BY(output_thread);
 };
 
 // Hands bytes of a streamed file to the output queue, where they count against its limit.
-void AppendLater(ConversionState& state, const std::shared_ptr<StreamedFile>& file,
-                 std::string bytes) {
+void AppendLater(const ConversionState& state, Pass& pass,
+                 const std::shared_ptr<StreamedFile>& file, std::string bytes) {
   // The size is taken before the job takes the bytes: the arguments' order is unspecified.
   const std::size_t size = bytes.size();
   if (size == 0) return;
-  SubmitOutput(state, size, [file, bytes = std::move(bytes)] {
+  SubmitOutput(state, pass, size, [file, bytes = std::move(bytes)] {
     output_thread.AssertHeld();  // a pass always has its queue
     file->Append(bytes);
   });
@@ -237,9 +194,9 @@ using SummaryFile = std::shared_ptr<StreamedFile>;
 // would cost the output thread a system call and a job per person.
 constexpr std::size_t kSummaryPiece = 256 << 10;
 
-void FlushSummary(ConversionState& state, const SummaryFile& summary) {
+void FlushSummary(ConversionState& state, Pass& pass, const SummaryFile& summary) {
   if (state.XMLDocOut.PendingBytes() < kSummaryPiece) return;
-  AppendLater(state, summary, state.XMLDocOut.TakeBytes());
+  AppendLater(state, pass, summary, state.XMLDocOut.TakeBytes());
 }
 
 // Beyond this many bytes a person document goes to the disk in pieces as it is built.
@@ -251,13 +208,13 @@ constexpr std::size_t kPersonDocumentHeldWhole = 4 << 20;
 // the document. The bytes are the same either way.
 class PersonDocumentOutput {
  public:
-  PersonDocumentOutput(ConversionState& state, std::string path)
-      : state_(state), path_(std::move(path)) {}
+  PersonDocumentOutput(ConversionState& state, Pass& pass, std::string path)
+      : state_(state), pass_(pass), path_(std::move(path)) {}
 
   void ChildDone() {
     if (state_.PersonDocument.PendingBytes() < kPersonDocumentHeldWhole) return;
-    if (!file_) file_ = std::make_shared<StreamedFile>(path_);
-    AppendLater(state_, file_, state_.PersonDocument.TakeBytes());
+    if (!file_) file_ = std::make_shared<StreamedFile>(pass_.System, path_);
+    AppendLater(state_, pass_, file_, state_.PersonDocument.TakeBytes());
   }
 
   void Finish() {
@@ -266,51 +223,54 @@ class PersonDocumentOutput {
     const std::size_t size = rest.size();
     bool first = false;
     if (file_) {
-      first = SubmitFileOutput(state_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
-                               [file = file_, rest = std::move(rest)](AtomicFile::Earlier) {
-                                 output_thread.AssertHeld();
-                                 return file->Complete(rest);
-                               });
+      first =
+          SubmitFileOutput(state_, pass_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
+                           [file = file_, rest = std::move(rest)](Env&, AtomicFile::Earlier) {
+                             output_thread.AssertHeld();
+                             return file->Complete(rest);
+                           });
     } else {
-      first = SubmitFileOutput(state_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
-                               [path = path_, bytes = std::move(rest)](AtomicFile::Earlier known) {
-                                 return WriteFileAtomically(path, bytes, known);
-                               });
+      first = SubmitFileOutput(
+          state_, pass_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
+          [path = path_, bytes = std::move(rest)](Env& env, AtomicFile::Earlier known) {
+            return WriteFileAtomically(env, path, bytes, known);
+          });
     }
     // A picture the pass wrote under this name was noted as a file of the pass first: a name
     // written for the first time has no picture to forget.
-    if (!first) state_.Pictures.Forget(path_);
+    if (!first) pass_.Pictures.Forget(path_);
   }
 
  private:
   ConversionState& state_;
+  Pass& pass_;
   std::string path_;
   std::shared_ptr<StreamedFile> file_;
 };
 
-void ConvertPerson(ConversionState& state, const XmlNode& person, const SummaryFile& summary) {
+void ConvertPerson(ConversionState& state, Pass& pass, const XmlNode& person,
+                   const SummaryFile& summary) {
   if (IsSkipped(state, person)) {
-    if (state.Listener != nullptr) state.Listener->PersonDone(state.PersonPosition, false);
+    pass.Listener.PersonDone(state.PersonPosition, false);
     return;
   }
   // Checked before the person's pictures are written: a document that cannot be written ends the
   // pass before anything of the person's is on the disk.
-  std::string path = PersonDocumentPath(state);
+  std::string path = PersonDocumentPath(state, pass);
   StartPersonDocument(state, person);
-  PersonDocumentOutput output(state, std::move(path));
+  PersonDocumentOutput output(state, pass, std::move(path));
   state.SummaryParent = state.SummaryCursor.AppendElement("r");
   WriteIdAndCoordinates(state, person, state.SummaryParent);
-  FillPersonContent(state, [&output] { output.ChildDone(); });
+  FillPersonContent(state, pass, [&output] { output.ChildDone(); });
   output.Finish();
   // The person's summary entry is complete; its bytes go to the disk with the next piece.
   state.SummaryParent = OutputElement();
-  state.SummaryNode = OutputElement();
-  FlushSummary(state, summary);
-  if (state.Listener != nullptr) state.Listener->PersonDone(state.PersonPosition, true);
+  FlushSummary(state, pass, summary);
+  pass.Listener.PersonDone(state.PersonPosition, true);
 }
 
 // Reads the person's id before anything else, and names the person in any failure.
-void ConvertPersonAt(ConversionState& state, XmlNodeList& persons, std::size_t position,
+void ConvertPersonAt(ConversionState& state, Pass& pass, XmlNodeList& persons, std::size_t position,
                      const SummaryFile& summary) {
   bool has_id = false;
   state.PersonPosition = position;
@@ -320,7 +280,7 @@ void ConvertPersonAt(ConversionState& state, XmlNodeList& persons, std::size_t p
     if (id.IsNull()) throw ValueError("it has no id attribute");
     state.PersonId = id.ToText();
     has_id = true;
-    ConvertPerson(state, state.SourcePerson, summary);
+    ConvertPerson(state, pass, state.SourcePerson, summary);
   } catch (const ConversionError&) {
     throw;  // an earlier person's output failed, and says so
   } catch (const Interrupted&) {
@@ -339,7 +299,7 @@ void ThrowIfStopRequested(const std::atomic<bool>* stop) {
 // Before anything is read or written: the summary takes no name of the converter's own files, and
 // is not the source itself under another name (an output folder that is the source's own, reached
 // through a link, say). Returns the source as the output jobs check their files against it.
-std::shared_ptr<const SourceOfRun> CheckRunPaths(const ConversionState& state) {
+std::shared_ptr<const SourceOfRun> CheckRunPaths(Env& env, const ConversionState& state) {
   const std::string name = SummaryName(state);
   if (IsReservedName(name)) {
     throw FileError("cannot convert " + state.SourcePath + ": the name " + name +
@@ -349,10 +309,10 @@ std::shared_ptr<const SourceOfRun> CheckRunPaths(const ConversionState& state) {
   auto source = std::make_shared<SourceOfRun>();
   source->path = state.SourcePath;
   platform::FileIdentity identity;
-  if (platform::IdentityOf(state.SourcePath, identity)) source->identity = identity;
+  if (env.IdentityOf(state.SourcePath, identity)) source->identity = identity;
   platform::FileIdentity summary;
   if (platform::SameFileName(state.SummaryPath, state.SourcePath) ||
-      (source->identity && platform::IdentityOf(state.SummaryPath, summary) &&
+      (source->identity && env.IdentityOf(state.SummaryPath, summary) &&
        summary == *source->identity)) {
     throw FileError("cannot convert " + state.SourcePath + ": the summary " + state.SummaryPath +
                     " would replace the source " + state.SourcePath +
@@ -363,67 +323,65 @@ std::shared_ptr<const SourceOfRun> CheckRunPaths(const ConversionState& state) {
 
 }  // namespace
 
-void ConvertTree(ConversionState& state, PassListener& listener) {
+OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
   if (state.SourcePath.empty()) {
-    listener.Finished();
-    return;
+    if (options.Listener != nullptr) options.Listener->Finished();
+    return {};
   }
   ResetRun(state);
-  const std::shared_ptr<const SourceOfRun> source = CheckRunPaths(state);
+  Pass pass(state, options, CheckRunPaths(*options.System, state));
+  PassListener& listener = pass.Listener;
   std::unique_ptr<OutputFolderLock> folder;
-  state.OutputFolderFresh = !HoldsOutput(state.OutputDir);
-  // Outlives the queue's jobs, which use it.
-  PicturesWrittenAhead ahead(state.OutputDir, state.OutputFolderFresh);
-  OutputQueue output(kMaxPendingOutput);
   state.XMLDoc1.OpenFile(
       state.SourcePath,
       [&listener](std::uint64_t read, std::uint64_t total) { listener.SourceRead(read, total); },
-      ahead.Offer(output), state.StopRequested);
-  if (!state.OutputFolderHeld) folder = OutputFolderLock::TakeIfWritable(state.OutputDir);
-  ReadRecordedOutputs(state);
+      pass.Ahead.Offer(pass.Output), pass.StopRequested, pass.System);
+  if (!options.OutputFolderHeld)
+    folder = OutputFolderLock::TakeIfWritable(pass.System, state.OutputDir);
+  ReadRecordedOutputs(pass.System, state, pass.Files);
   StartSummary(state);
   XmlNodeList persons = state.SourceCursor.ChildList();
-  state.Persons.Build(state.SourceCursor);
-  state.Files.Names.reserve(persons.Size() + 1);  // a person document each, and the summary
+  pass.Persons.Build(state.SourceCursor);
+  pass.Files.Names.reserve(persons.Size() + 1);  // a person document each, and the summary
 
-  const SummaryFile summary = std::make_shared<StreamedFile>(state.SummaryPath);
-  OutputScope output_scope(state, output, ahead, source);
-  ListenerScope listener_scope(state, listener);
+  const SummaryFile summary = std::make_shared<StreamedFile>(pass.System, state.SummaryPath);
 
   BusyScope busy(listener);
   try {
     for (std::size_t position = 0; position < persons.Size(); ++position) {
-      ThrowIfStopRequested(state.StopRequested);
+      ThrowIfStopRequested(pass.StopRequested);
       listener.PersonStarted(position, persons.Size());
-      ConvertPersonAt(state, persons, position, summary);
+      ConvertPersonAt(state, pass, persons, position, summary);
     }
     // The pass's own lookups go while the last files are written, not after.
-    state.Persons.Clear();
-    state.Pictures.Clear();
-    state.Relatives.Clear();
+    pass.Persons.Clear();
+    pass.Pictures.Clear();
+    pass.Relatives.Clear();
     std::string rest = state.XMLDocOut.Finish();
     // A stop requested while the last files are written still keeps the earlier summary.
-    NoteFileWritten(state, state.SummaryPath, FileWriter::Kind::Summary);
+    NoteFileWritten(state, pass, state.SummaryPath, FileWriter::Kind::Summary);
     const std::size_t size = rest.size();
-    output.Submit(size, [stop = state.StopRequested, &written = state.Files.Written,
-                         &unchanged = state.Files.Unchanged, file = summary, source,
-                         path = state.SummaryPath, rest = std::move(rest)] {
-      output_thread.AssertHeld();
-      ThrowIfStopRequested(stop);
-      RefuseToReplaceTheSource(*source, path, "the summary");
-      ++(file->Complete(rest) ? written : unchanged);
-    });
+    pass.Output.Submit(size,
+                       [stop = pass.StopRequested, &written = pass.Files.Written,
+                        &unchanged = pass.Files.Unchanged, &env = pass.System, file = summary,
+                        source = pass.Source, path = state.SummaryPath, rest = std::move(rest)] {
+                         output_thread.AssertHeld();
+                         ThrowIfStopRequested(stop);
+                         RefuseToReplaceTheSource(env, *source, path, "the summary");
+                         ++(file->Complete(rest) ? written : unchanged);
+                       });
   } catch (...) {
     // The files of the persons before the failure are written first; should one of them fail,
     // that failure came first and is the one reported.
-    output.Drain();
+    pass.Output.Drain();
     throw;
   }
-  output.Drain();
-  RecordOutputs(state);
+  pass.Output.Drain();
+  RecordOutputs(pass.System, state, pass.Files);
   busy.End();
-  listener.FilesTallied(state.Files.Written, state.Files.Unchanged);
+  listener.FilesTallied(pass.Files.Written, pass.Files.Unchanged);
   listener.Finished();
+  return std::move(pass.Files);
 }
 
 }  // namespace tomil

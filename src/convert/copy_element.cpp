@@ -61,25 +61,22 @@ void CopyLeafText(const XmlNode& source, OutputElement& person_copy, OutputEleme
 
 // Each child's summary copy goes under this element's summary copy; the caller's summary parent
 // is restored after every child, so every level leaves it as it found it.
-void CopyChildren(ConversionState& state, XmlNodeList& children, OutputElement& person_copy,
-                  OutputElement* summary_copy, CopyMode mode) {
+void CopyChildren(ConversionState& state, Pass& pass, XmlNodeList& children,
+                  OutputElement& person_copy, OutputElement* summary_copy, CopyMode mode,
+                  std::vector<XmlNode>* pictures_met) {
   for (std::size_t j = 0; j < children.Size(); ++j) {
     OutputElement saved_parent;
     if (summary_copy != nullptr) {
       saved_parent = state.SummaryParent;
       state.SummaryParent = *summary_copy;
     }
-    CopyElement(state, person_copy, children.At(j), mode);
-    state.PersonNode = person_copy;
-    if (summary_copy != nullptr) {
-      state.SummaryNode = *summary_copy;
-      state.SummaryParent = std::move(saved_parent);
-    }
+    CopyElement(state, pass, person_copy, children.At(j), mode, pictures_met);
+    if (summary_copy != nullptr) state.SummaryParent = std::move(saved_parent);
   }
 }
 
-void CopyElementNode(ConversionState& state, OutputElement& target, const XmlNode& source,
-                     CopyMode mode) {
+void CopyElementNode(ConversionState& state, Pass& pass, OutputElement& target,
+                     const XmlNode& source, CopyMode mode, std::vector<XmlNode>* pictures_met) {
   const bool summary = mode == CopyMode::PersonAndSummary;
   std::string_view name = source.BaseName();
   OutputElement summary_copy = summary ? state.SummaryParent.AppendElement(name) : OutputElement();
@@ -91,14 +88,13 @@ void CopyElementNode(ConversionState& state, OutputElement& target, const XmlNod
   // A text leaf that marks itself as a picture is one (SourceStore::IsPicture).
   XmlNodeList children = source.ChildList();
   if (!IsTextLeaf(children)) {
-    CopyChildren(state, children, person_copy, summary_target, mode);
+    CopyChildren(state, pass, children, person_copy, summary_target, mode, pictures_met);
   } else if (source.MarksPicture()) {
-    ExtractPicture(state, source);
+    if (pictures_met != nullptr) pictures_met->push_back(source);
+    ExtractPicture(state, pass, source);
   } else {
     CopyLeafText(source, person_copy, summary_target);
   }
-  state.PersonNode = std::move(person_copy);
-  if (summary) state.SummaryNode = std::move(summary_copy);
 }
 
 // Text, comments and processing instructions among an element's children are copied as what
@@ -122,39 +118,36 @@ void AppendNonElement(OutputElement& parent, const XmlNode& source) {
 
 }  // namespace
 
-void CopyElement(ConversionState& state, OutputElement target, const XmlNode& source,
-                 CopyMode mode) {
+void CopyElement(ConversionState& state, Pass& pass, OutputElement target, const XmlNode& source,
+                 CopyMode mode, std::vector<XmlNode>* pictures_met) {
   if (source.Kind() == NodeKind::Element) {
-    CopyElementNode(state, target, source, mode);
+    CopyElementNode(state, pass, target, source, mode, pictures_met);
     return;
   }
   if (mode == CopyMode::PersonAndSummary) AppendNonElement(state.SummaryParent, source);
   AppendNonElement(target, source);
 }
 
-void ExtractPicture(ConversionState& state, const XmlNode& source) {
-  if (state.PicturesCopied != nullptr) state.PicturesCopied->push_back(source);
+void ExtractPicture(const ConversionState& state, Pass& pass, const XmlNode& source) {
   const std::string path = PicturePath(state, source);
   // The same element written to the same path, with nothing written there since: the file
   // already holds exactly these bytes.
-  if (!state.Pictures.Record(path, source.Identity())) return;
+  if (!pass.Pictures.Record(path, source.Identity())) return;
   StoreText text = source.SharedText();
   const std::size_t size = text.Size();
   SubmitFileOutput(
-      state, path, FileWriter::Kind::Picture, source, size,
-      [path, text = std::move(text), ahead = state.PicturesAhead,
-       element = source.Identity()](AtomicFile::Earlier known) {
-        if (ahead != nullptr) {
-          output_thread.AssertHeld();  // set only while a queue runs this as its job
-          if (const std::optional<bool> written = ahead->PutInPlace(element, path)) return *written;
-        }
-        AtomicFile file(path, known);
+      state, pass, path, FileWriter::Kind::Picture, source, size,
+      [path, text = std::move(text), &ahead = pass.Ahead, element = source.Identity()](
+          Env& env, AtomicFile::Earlier known) {
+        output_thread.AssertHeld();  // run only as an output job
+        if (const std::optional<bool> written = ahead.PutInPlace(element, path)) return *written;
+        AtomicFile file(env, path, known);
         std::string base64;
         Bytes bytes = DecodeBase64(text.Read(base64));
         file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         return file.Commit();
       });
-  if (state.Listener != nullptr) state.Listener->PictureWritten();
+  pass.Listener.PictureWritten();
 }
 
 }  // namespace tomil

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "xml/xml_node.h"
@@ -39,12 +40,14 @@ struct OutputFiles {
   // pass began; nothing where the folder held no record.
   std::optional<std::vector<std::string>> Recorded;
 
-  void Clear() {
-    Names.clear();
-    Written = 0;
-    Unchanged = 0;
-    Recorded.reset();
-  }
+  OutputFiles() = default;
+  // What a pass that is over hands to its program (the output thread is done with it).
+  OutputFiles(OutputFiles&& done) noexcept
+      : Names(std::move(done.Names)),
+        Written(done.Written.load()),
+        Unchanged(done.Unchanged.load()),
+        Recorded(std::move(done.Recorded)) {}
+  OutputFiles& operator=(OutputFiles&&) = delete;
 };
 
 // Where one file of the run replaces another file of the same run: a sentence that names the file

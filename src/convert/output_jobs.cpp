@@ -29,10 +29,10 @@ FileWriter WriterAtHand(const ConversionState& state, const std::string& path,
 
 }  // namespace
 
-void RefuseToReplaceTheSource(const SourceOfRun& source, const std::string& path,
+void RefuseToReplaceTheSource(Env& env, const SourceOfRun& source, const std::string& path,
                               std::string_view what) {
   platform::FileIdentity identity;
-  if (!source.identity || !platform::IdentityOf(path, identity) || identity != *source.identity) {
+  if (!source.identity || !env.IdentityOf(path, identity) || identity != *source.identity) {
     return;
   }
   throw FileError("cannot write " + path + ": " + std::string(what) + " would replace the source " +
@@ -44,23 +44,24 @@ std::string OutputNameProblem(std::string_view name) {
   return platform::FileNameProblem(name);
 }
 
-void CheckForClash(const ConversionState& state, const std::string& path, FileWriter::Kind kind) {
-  if (!state.FailOnClash) return;
+void CheckForClash(const ConversionState& state, const Pass& pass, const std::string& path,
+                   FileWriter::Kind kind) {
+  if (!pass.FailOnClash) return;
   FileWriter writer = WriterAtHand(state, path, kind, {});
-  const auto found = state.Files.Names.find(platform::FileNameKey(writer.name));
-  if (found == state.Files.Names.end()) return;
+  const auto found = pass.Files.Names.find(platform::FileNameKey(writer.name));
+  if (found == pass.Files.Names.end()) return;
   const std::string clash = DescribeClash(state.OutputDir, found->second, writer);
   if (!clash.empty()) RefuseClash(clash);
 }
 
-bool NoteFileWritten(ConversionState& state, const std::string& path, FileWriter::Kind kind,
-                     const XmlNode& picture) {
+bool NoteFileWritten(const ConversionState& state, Pass& pass, const std::string& path,
+                     FileWriter::Kind kind, const XmlNode& picture) {
   FileWriter writer = WriterAtHand(state, path, kind, picture);
-  const auto [entry, first] = state.Files.Names.try_emplace(platform::FileNameKey(writer.name));
+  const auto [entry, first] = pass.Files.Names.try_emplace(platform::FileNameKey(writer.name));
   if (!first) {
     const std::string clash = DescribeClash(state.OutputDir, entry->second, writer);
-    if (!clash.empty() && state.FailOnClash) RefuseClash(clash);
-    if (!clash.empty() && state.Listener != nullptr) state.Listener->FileClash(clash);
+    if (!clash.empty() && pass.FailOnClash) RefuseClash(clash);
+    if (!clash.empty()) pass.Listener.FileClash(clash);
   }
   entry->second = std::move(writer);
   return first;

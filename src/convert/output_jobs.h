@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "convert/conversion_error.h"
 #include "convert/conversion_state.h"
+#include "convert/pass.h"
 #include "output/atomic_file.h"
 #include "output/output_queue.h"
 #include "platform/platform.h"
@@ -26,7 +27,7 @@ struct SourceOfRun {
 
 // Fails with FileError when the file at path (what: "the summary", say) is the source itself:
 // another name for it, a link to it, a second hard link.
-void RefuseToReplaceTheSource(const SourceOfRun& source, const std::string& path,
+void RefuseToReplaceTheSource(Env& env, const SourceOfRun& source, const std::string& path,
                               std::string_view what);
 
 // Why name cannot be an output's name in the output folder: one the platform cannot take, or one
@@ -37,18 +38,14 @@ std::string OutputNameProblem(std::string_view name);
 [[noreturn]] void ThrowAsPersonsFailure(const std::string& source, std::size_t position,
                                         const std::string& id, const std::exception& failure);
 
-// Runs work that writes an output file: on the run's output queue when the pass has one, so that
-// the disk works while the next persons are converted, and at once otherwise. A queued failure
-// names the person that the work was submitted for, as it would had it failed at once. The work
-// goes to the queue as it is, in one job with what names the person: one allocation per job.
+// Runs work that writes an output file on the pass's output queue, so that the disk works while
+// the next persons are converted. A queued failure names the person that the work was submitted
+// for, as it would had it failed at once. The work goes to the queue as it is, in one job with what
+// names the person: one allocation per job.
 template <typename Work>
-void SubmitOutput(ConversionState& state, std::size_t cost, Work work) {
-  if (state.Output == nullptr) {
-    work();
-    return;
-  }
-  state.Output->Submit(cost, [work = std::move(work), source = state.SharedSource,
-                              position = state.PersonPosition, id = state.PersonId]() mutable {
+void SubmitOutput(const ConversionState& state, Pass& pass, std::size_t cost, Work work) {
+  pass.Output.Submit(cost, [work = std::move(work), source = pass.Source,
+                            position = state.PersonPosition, id = state.PersonId]() mutable {
     try {
       work();
     } catch (const ConversionError&) {
@@ -65,34 +62,37 @@ void SubmitOutput(ConversionState& state, std::size_t cost, Work work) {
 // element picture); whether it is the first file of that name the pass writes. Where it replaces a
 // file the pass wrote before from something else, tells the listener, or with FailOnClash fails
 // with FileError before anything is written.
-bool NoteFileWritten(ConversionState& state, const std::string& path, FileWriter::Kind kind,
-                     const XmlNode& picture = XmlNode());
+bool NoteFileWritten(const ConversionState& state, Pass& pass, const std::string& path,
+                     FileWriter::Kind kind, const XmlNode& picture = XmlNode());
 
 // With FailOnClash, fails as NoteFileWritten would for a file of kind at path, without noting it:
 // a person whose document would replace another output ends the pass before any of its pictures
 // is written.
-void CheckForClash(const ConversionState& state, const std::string& path, FileWriter::Kind kind);
+void CheckForClash(const ConversionState& state, const Pass& pass, const std::string& path,
+                   FileWriter::Kind kind);
 
-// Runs write(known) for the file at path (written as kind, a picture from the element picture),
-// which returns false when the file held its bytes already, as SubmitOutput runs work; the file
-// counts among the run's files, written or unchanged. The write is told what is known of an earlier
-// file there: none in a fresh output folder the first time the pass writes that name. Returns
-// whether it is that first time.
+// Runs write(env, known) for the file at path (written as kind, a picture from the element
+// picture), which returns false when the file held its bytes already, as SubmitOutput runs work;
+// the file counts among the run's files, written or unchanged. The write is told what is known of
+// an earlier file there: none in a fresh output folder the first time the pass writes that name.
+// Returns whether it is that first time.
 template <typename Write>
-bool SubmitFileOutput(ConversionState& state, const std::string& path, FileWriter::Kind kind,
-                      const XmlNode& picture, std::size_t cost, Write write) {
-  const bool first = NoteFileWritten(state, path, kind, picture);
+bool SubmitFileOutput(const ConversionState& state, Pass& pass, const std::string& path,
+                      FileWriter::Kind kind, const XmlNode& picture, std::size_t cost,
+                      Write write) {
+  const bool first = NoteFileWritten(state, pass, path, kind, picture);
   const AtomicFile::Earlier known =
-      first && state.OutputFolderFresh ? AtomicFile::Earlier::None : AtomicFile::Earlier::Unknown;
-  SubmitOutput(state, cost,
-               [&written = state.Files.Written, &unchanged = state.Files.Unchanged,
-                source = state.SharedSource, path, write = std::move(write), known]() mutable {
-                 // Where nothing can be there, nothing there can be the source.
-                 if (source != nullptr && known == AtomicFile::Earlier::Unknown) {
-                   RefuseToReplaceTheSource(*source, path, "it");
-                 }
-                 ++(write(known) ? written : unchanged);
-               });
+      first && pass.OutputFolderFresh ? AtomicFile::Earlier::None : AtomicFile::Earlier::Unknown;
+  SubmitOutput(
+      state, pass, cost,
+      [&written = pass.Files.Written, &unchanged = pass.Files.Unchanged, &env = pass.System,
+       source = pass.Source, path, write = std::move(write), known]() mutable {
+        // Where nothing can be there, nothing there can be the source.
+        if (known == AtomicFile::Earlier::Unknown) {
+          RefuseToReplaceTheSource(env, *source, path, "it");
+        }
+        ++(write(env, known) ? written : unchanged);
+      });
   return first;
 }
 

@@ -1,8 +1,8 @@
 #include "convert/person_content.h"
 
+#include "base/errors.h"
 #include "convert/copy_element.h"
 #include "convert/copy_relative.h"
-#include "base/errors.h"
 #include "xml/xml_node_list.h"
 
 namespace tomil {
@@ -28,44 +28,45 @@ OutputElement AppendBlock(OutputElement& parent, std::string_view name, const st
   return block;
 }
 
-void AddParentBlock(ConversionState& state) {
+void AddParentBlock(ConversionState& state, Pass& pass) {
   const std::string id = ReferencedId(state.SourceChild);
   state.RelativeBlock = AppendBlock(state.PersonRoot, "parent", id);
-  CopyRelative(state, state.RelativeBlock, id);
+  CopyRelative(state, pass, state.RelativeBlock, id);
 }
 
 // A spouse block holds the spouse's content (unless the id is empty), then a child block for each
 // child listed under the spouse, and person-only copies of anything else listed there.
-void AddSpouseBlock(ConversionState& state) {
+void AddSpouseBlock(ConversionState& state, Pass& pass) {
   const std::string id = ReferencedId(state.SourceChild);
   state.RelativeBlock = AppendBlock(state.PersonRoot, "spouse", id);
-  if (!id.empty()) CopyRelative(state, state.RelativeBlock, id);
+  if (!id.empty()) CopyRelative(state, pass, state.RelativeBlock, id);
   XmlNodeList listed = state.SourceChild.ChildList();
   for (std::size_t k = 0; k < listed.Size(); ++k) {
     XmlNode node = listed.At(k);
     if (IsElementNamed(node, "child")) {
       const std::string child_id = ReferencedId(node);
       state.ChildBlock = AppendBlock(state.RelativeBlock, "child", child_id);
-      CopyRelative(state, state.ChildBlock, child_id);
+      CopyRelative(state, pass, state.ChildBlock, child_id);
     } else {
-      CopyElement(state, state.RelativeBlock, node, CopyMode::PersonOnly);
+      CopyElement(state, pass, state.RelativeBlock, node, CopyMode::PersonOnly);
     }
   }
 }
 
 }  // namespace
 
-void FillPersonContent(ConversionState& state, const std::function<void()>& child_done) {
+void FillPersonContent(ConversionState& state, Pass& pass,
+                       const std::function<void()>& child_done) {
   XmlNodeList children = state.SourcePerson.ChildList();
   for (std::size_t j = 0; j < children.Size(); ++j) {
     state.SourceChild = children.At(j);
     if (IsElementNamed(state.SourceChild, "father") ||
         IsElementNamed(state.SourceChild, "mother")) {
-      AddParentBlock(state);
+      AddParentBlock(state, pass);
     } else if (IsElementNamed(state.SourceChild, "spouse")) {
-      AddSpouseBlock(state);
+      AddSpouseBlock(state, pass);
     } else {
-      CopyElement(state, state.PersonRoot, state.SourceChild, CopyMode::PersonAndSummary);
+      CopyElement(state, pass, state.PersonRoot, state.SourceChild, CopyMode::PersonAndSummary);
     }
     if (child_done) child_done();
   }

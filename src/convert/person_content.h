@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "convert/conversion_state.h"
+#include "convert/pass.h"
 
 namespace tomil {
 
@@ -11,6 +12,7 @@ namespace tomil {
 // person in state.SourcePerson.
 // child_done, when given, is called after each child of the source person has been dispatched:
 // the place where what is complete of the person document may go to the disk.
-void FillPersonContent(ConversionState& state, const std::function<void()>& child_done = {});
+void FillPersonContent(ConversionState& state, Pass& pass,
+                       const std::function<void()>& child_done = {});
 
 }  // namespace tomil

@@ -13,12 +13,12 @@ namespace tomil {
 namespace {
 
 // The whole of a file from its start; false when it cannot be read.
-bool ReadWhole(int fd, std::string& bytes) {
+bool ReadWhole(Env& env, int fd, std::string& bytes) {
   platform::FileStamp stamp;
-  if (!platform::StampOf(fd, stamp) || platform::Rewind(fd) != 0) return false;
+  if (!env.StampOf(fd, stamp) || env.Rewind(fd) != 0) return false;
   bytes.resize(static_cast<std::size_t>(stamp.size));
   for (std::size_t got = 0; got < bytes.size();) {
-    const long read = platform::Read(fd, bytes.data() + got, bytes.size() - got);
+    const long read = env.Read(fd, bytes.data() + got, bytes.size() - got);
     if (read < 0 && errno == EINTR) continue;
     if (read <= 0) return false;
     got += static_cast<std::size_t>(read);
@@ -36,11 +36,12 @@ std::size_t MostOpen() {
 
 }  // namespace
 
-PicturesWrittenAhead::PicturesWrittenAhead(const std::string& output_dir, bool fresh_folder)
-    : folder_(output_dir), enabled_(fresh_folder), most_open_(MostOpen()) {}
+PicturesWrittenAhead::PicturesWrittenAhead(Env& env, const std::string& output_dir,
+                                           bool fresh_folder)
+    : env_(env), folder_(output_dir), enabled_(fresh_folder), most_open_(MostOpen()) {}
 
 PicturesWrittenAhead::~PicturesWrittenAhead() {
-  for (const auto& [element, fd] : written_) CurrentFileSystem().Close(fd);
+  for (const auto& [element, fd] : written_) env_.Close(fd);
 }
 
 ElementEnded PicturesWrittenAhead::Offer(OutputQueue& queue) {
@@ -62,7 +63,7 @@ ElementEnded PicturesWrittenAhead::Offer(OutputQueue& queue) {
 // Any failure here only means that the pass writes the picture itself, and reports what fails then.
 void PicturesWrittenAhead::WriteAhead(const StoreText& text, SourceStore::Index element) {
   if (gave_up_ || written_.size() >= most_open_) return;
-  FileSystem& files = CurrentFileSystem();
+  Env& files = env_;
   const int fd = files.CreateUnnamed(folder_);
   if (fd < 0) {
     gave_up_ = true;  // no unnamed files here: none of the others would do better
@@ -94,7 +95,7 @@ std::optional<bool> PicturesWrittenAhead::PutInPlace(std::uint64_t element,
   if (found == written_.end()) return std::nullopt;
   const int fd = found->second;
   written_.erase(found);
-  FileSystem& files = CurrentFileSystem();
+  Env& files = env_;
   if (files.Link(fd, path) == 0) {
     if (files.Close(fd) == 0) return true;
     files.Remove(path);  // the bytes may not all be there: the pass writes them anew
@@ -103,10 +104,10 @@ std::optional<bool> PicturesWrittenAhead::PutInPlace(std::uint64_t element,
   // Something is there already (another picture of that name, say): the bytes go through the
   // comparison and replacement any file goes through, read back instead of decoded again.
   std::string bytes;
-  const bool read = errno == EEXIST && ReadWhole(fd, bytes);
+  const bool read = errno == EEXIST && ReadWhole(files, fd, bytes);
   files.Close(fd);
   if (!read) return std::nullopt;
-  return WriteFileAtomically(path, bytes);
+  return WriteFileAtomically(files, path, bytes);
 }
 
 }  // namespace tomil

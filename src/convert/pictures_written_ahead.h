@@ -8,6 +8,7 @@
 
 #include "base/thread_annotations.h"
 #include "output/output_queue.h"
+#include "platform/env.h"
 #include "xml/source_store.h"
 
 namespace tomil {
@@ -22,8 +23,8 @@ namespace tomil {
 // only where the platform has files without a name.
 class PicturesWrittenAhead {
  public:
-  // Writes ahead only into a fresh folder: one that holds no output (HoldsOutput).
-  PicturesWrittenAhead(const std::string& output_dir, bool fresh_folder);
+  // Writes ahead only into a fresh folder: one that holds no output (HoldsOutput), through env.
+  PicturesWrittenAhead(Env& env, const std::string& output_dir, bool fresh_folder);
   // Closes the files the pass never took; unnamed, they are gone with that. Only once no output
   // job runs any more: the queue given to Offer must be gone first (the analysis does not look
   // into destructors, so the order in which the two are made is what keeps this).
@@ -45,6 +46,7 @@ class PicturesWrittenAhead {
  private:
   void WriteAhead(const StoreText& text, SourceStore::Index element) REQUIRES(output_thread);
 
+  Env& env_;
   const std::string folder_;
   const bool enabled_;
   const std::size_t most_open_;

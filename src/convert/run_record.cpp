@@ -1,11 +1,8 @@
 #include "convert/run_record.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <unordered_set>
 
-#include "base/utf8_path.h"
 #include "output/output_record.h"
 #include "output/own_files.h"
 #include "platform/platform.h"
@@ -18,19 +15,20 @@ std::string RecordPath(const ConversionState& state) {
 }
 
 // Only a regular file, never a link or a folder of that name, counts as the run's output.
-bool IsRegularFileAt(const std::string& path) {
-  const int fd = platform::OpenRegularFile(path);
-  if (fd >= 0) platform::Close(fd);
+bool IsRegularFileAt(Env& env, const std::string& path) {
+  const int fd = env.OpenRegularFile(path);
+  if (fd >= 0) env.Close(fd);
   return fd >= 0;
 }
 
 // The recorded files that this run did not write and that are still there.
-std::vector<std::string> RecordedElsewhere(const ConversionState& state) {
+std::vector<std::string> RecordedElsewhere(Env& env, const ConversionState& state,
+                                           const OutputFiles& files) {
   std::vector<std::string> names;
-  if (!state.Files.Recorded) return names;
-  for (const std::string& name : *state.Files.Recorded) {
-    if (!state.Files.Names.contains(platform::FileNameKey(name)) &&
-        IsRegularFileAt(state.OutputDir + name)) {
+  if (!files.Recorded) return names;
+  for (const std::string& name : *files.Recorded) {
+    if (!files.Names.contains(platform::FileNameKey(name)) &&
+        IsRegularFileAt(env, state.OutputDir + name)) {
       names.push_back(name);
     }
   }
@@ -40,16 +38,15 @@ std::vector<std::string> RecordedElsewhere(const ConversionState& state) {
 // The files that the records of the folder's other exports name: a file that two exports wrote
 // (a person of one id in both) may hold the other export's bytes now, and is not this one's to
 // remove.
-std::unordered_set<std::string> NamedByOtherRecords(const ConversionState& state) {
+std::unordered_set<std::string> NamedByOtherRecords(Env& env, const ConversionState& state) {
   std::unordered_set<std::string> names;
   const std::string own = platform::FileNameKey(RecordPath(state).substr(state.OutputDir.size()));
-  std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(PathFromUtf8(state.OutputDir), error)) {
-    const std::string record = Utf8FromPath(entry.path().filename());
+  std::vector<std::string> listed;
+  env.ListFolder(state.OutputDir, listed);
+  for (const std::string& record : listed) {
     if (!IsRecordName(record) || platform::FileNameKey(record) == own) continue;
     for (const std::string& name :
-         ReadOutputRecord(state.OutputDir + record).value_or(std::vector<std::string>())) {
+         ReadOutputRecord(env, state.OutputDir + record).value_or(std::vector<std::string>())) {
       names.insert(platform::FileNameKey(name));
     }
   }
@@ -62,22 +59,23 @@ std::string SummaryName(const ConversionState& state) {
   return std::string(platform::FileNamePart(state.SummaryPath));
 }
 
-void ReadRecordedOutputs(ConversionState& state) {
-  state.Files.Recorded = ReadOutputRecord(RecordPath(state));
+void ReadRecordedOutputs(Env& env, const ConversionState& state, OutputFiles& files) {
+  files.Recorded = ReadOutputRecord(env, RecordPath(state));
 }
 
-void RecordOutputs(const ConversionState& state) {
-  std::vector<std::string> names = RecordedElsewhere(state);
-  for (const auto& [key, writer] : state.Files.Names) {
+void RecordOutputs(Env& env, const ConversionState& state, const OutputFiles& files) {
+  std::vector<std::string> names = RecordedElsewhere(env, state, files);
+  for (const auto& [key, writer] : files.Names) {
     names.push_back(writer.name);
   }
-  WriteOutputRecord(RecordPath(state), SummaryName(state), std::move(names));
+  WriteOutputRecord(env, RecordPath(state), SummaryName(state), std::move(names));
 }
 
-std::vector<std::string> StaleOutputs(const ConversionState& state) {
-  const std::unordered_set<std::string> others = NamedByOtherRecords(state);
+std::vector<std::string> StaleOutputs(Env& env, const ConversionState& state,
+                                      const OutputFiles& files) {
+  const std::unordered_set<std::string> others = NamedByOtherRecords(env, state);
   std::vector<std::string> paths;
-  for (const std::string& name : RecordedElsewhere(state)) {
+  for (const std::string& name : RecordedElsewhere(env, state, files)) {
     if (!others.contains(platform::FileNameKey(name))) paths.push_back(state.OutputDir + name);
   }
   std::sort(paths.begin(), paths.end());

@@ -18,13 +18,6 @@ namespace {
 // release would make the C library tidy its small free blocks, file after file.
 constexpr std::size_t kCompareSize = 64 * 1024;
 
-FileSystem& RealFileSystem() {
-  static FileSystem real;
-  return real;
-}
-
-FileSystem* current_file_system = &RealFileSystem();
-
 // Temporary names are unique within the process by a counter and across processes by the pid.
 std::string TemporaryName(const std::string& folder) {
   static unsigned long counter = 0;
@@ -37,29 +30,11 @@ std::string TemporaryName(const std::string& folder) {
 
 }  // namespace
 
-int FileSystem::CreateExclusive(const std::string& path) { return platform::CreateExclusive(path); }
-int FileSystem::CreateUnnamed(const std::string& folder) { return platform::CreateUnnamed(folder); }
-int FileSystem::Link(int fd, const std::string& path) { return platform::LinkUnnamed(fd, path); }
-long FileSystem::Write(int fd, const void* data, std::size_t size) {
-  return platform::Write(fd, data, size);
-}
-int FileSystem::Close(int fd) { return platform::Close(fd); }
-int FileSystem::Rename(const std::string& from, const std::string& to) {
-  return platform::Replace(from, to);
-}
-int FileSystem::Remove(const std::string& path) { return platform::Remove(path); }
-
-FileSystem& CurrentFileSystem() { return *current_file_system; }
-
-ScopedFileSystem::ScopedFileSystem(FileSystem& replacement) : previous_(current_file_system) {
-  current_file_system = &replacement;
-}
-ScopedFileSystem::~ScopedFileSystem() { current_file_system = previous_; }
-
-AtomicFile::AtomicFile(std::string target, Earlier known) : target_(std::move(target)) {
+AtomicFile::AtomicFile(Env& env, std::string target, Earlier known)
+    : env_(env), target_(std::move(target)) {
   platform::CheckPathLimits(target_);
-  if (known == Earlier::Unknown) earlier_ = platform::OpenRegularFile(target_);
-  if (earlier_ >= 0 && !platform::StampOf(earlier_, earlier_stamp_)) CloseEarlier();
+  if (known == Earlier::Unknown) earlier_ = env_.OpenRegularFile(target_);
+  if (earlier_ >= 0 && !env_.StampOf(earlier_, earlier_stamp_)) CloseEarlier();
   if (earlier_ < 0) CreateTemporary(false);
 }
 
@@ -70,11 +45,10 @@ AtomicFile::~AtomicFile() { Discard(); }
 // greater part of the cost of a small file). Where something is there (a replace), or the platform
 // has no unnamed files, it is made under a temporary name and renamed over the target.
 void AtomicFile::CreateTemporary(bool target_exists) {
-  if (!target_exists)
-    fd_ = CurrentFileSystem().CreateUnnamed(std::string(platform::FolderPart(target_)));
+  if (!target_exists) fd_ = env_.CreateUnnamed(std::string(platform::FolderPart(target_)));
   if (fd_ < 0) {
     TakeTemporaryName([this](const std::string& candidate) {
-      fd_ = CurrentFileSystem().CreateExclusive(candidate);
+      fd_ = env_.CreateExclusive(candidate);
       return fd_ >= 0;
     });
   }
@@ -105,7 +79,7 @@ bool AtomicFile::EarlierContinuesWith(std::string_view bytes) {
     const std::size_t want = std::min(bytes.size(), compared_.size());
     std::size_t got = 0;
     while (got < want) {
-      const long read = platform::Read(earlier_, compared_.data() + got, want - got);
+      const long read = env_.Read(earlier_, compared_.data() + got, want - got);
       if (read < 0 && errno == EINTR) continue;
       if (read <= 0) return false;  // shorter, or unreadable: written anew
       got += static_cast<std::size_t>(read);
@@ -122,15 +96,14 @@ bool AtomicFile::EarlierContinuesWith(std::string_view bytes) {
 void AtomicFile::Diverge() {
   CreateTemporary(true);
   platform::FileStamp now;
-  if (!platform::StampOf(earlier_, now) || !(now == earlier_stamp_) ||
-      platform::Rewind(earlier_) != 0) {
+  if (!env_.StampOf(earlier_, now) || !(now == earlier_stamp_) || env_.Rewind(earlier_) != 0) {
     Discard();
     throw FileError("cannot write " + target_ + ": it was changed by someone else meanwhile");
   }
   for (std::uint64_t left = matched_; left > 0;) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(left, compared_.size()));
-    const long read = platform::Read(earlier_, compared_.data(), want);
+    const long read = env_.Read(earlier_, compared_.data(), want);
     if (read < 0 && errno == EINTR) continue;
     if (read <= 0) Fail("read back", read < 0 ? errno : EIO);
     WriteAll(std::string_view(compared_.data(), static_cast<std::size_t>(read)));
@@ -140,7 +113,7 @@ void AtomicFile::Diverge() {
 }
 
 void AtomicFile::CloseEarlier() noexcept {
-  if (earlier_ >= 0) platform::Close(earlier_);
+  if (earlier_ >= 0) env_.Close(earlier_);
   earlier_ = -1;
 }
 
@@ -159,7 +132,7 @@ void AtomicFile::WriteAll(std::string_view bytes) {
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-    long written = CurrentFileSystem().Write(fd_, data, left);
+    long written = env_.Write(fd_, data, left);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) Fail("write", written < 0 ? errno : ENOSPC);
     data += written;
@@ -170,7 +143,7 @@ void AtomicFile::WriteAll(std::string_view bytes) {
 bool AtomicFile::Commit() {
   if (Comparing()) {
     char beyond = 0;
-    if (platform::Read(earlier_, &beyond, 1) == 0) {
+    if (env_.Read(earlier_, &beyond, 1) == 0) {
       CloseEarlier();  // the earlier file holds exactly these bytes: it stays as it is
       KeepSpelling();
       return false;
@@ -179,8 +152,8 @@ bool AtomicFile::Commit() {
   }
   if (temporary_.empty() && LinkedAtTarget()) return true;
   const int fd = std::exchange(fd_, -1);
-  if (CurrentFileSystem().Close(fd) != 0) Fail("write", errno);
-  if (CurrentFileSystem().Rename(temporary_, target_) != 0) Fail("replace", errno);
+  if (env_.Close(fd) != 0) Fail("write", errno);
+  if (env_.Rename(temporary_, target_) != 0) Fail("replace", errno);
   temporary_.clear();
   KeepSpelling();
   return true;
@@ -189,25 +162,24 @@ bool AtomicFile::Commit() {
 // The target under its name as written, should an earlier file of that name in other case have
 // kept its own spelling (Windows).
 void AtomicFile::KeepSpelling() {
-  if (platform::SpellAsWritten(target_) != 0) Fail("rename", errno);
+  if (env_.SpellAsWritten(target_) != 0) Fail("rename", errno);
 }
 
 // Gives the unnamed file the target's name: true when done. Should something have taken that name
 // meanwhile, the file takes a temporary name instead and replaces it like any other: false.
 bool AtomicFile::LinkedAtTarget() {
-  if (CurrentFileSystem().Link(fd_, target_) != 0) {
+  if (env_.Link(fd_, target_) != 0) {
     if (errno != EEXIST) Fail("replace", errno);
-    TakeTemporaryName([this](const std::string& candidate) {
-      return CurrentFileSystem().Link(fd_, candidate) == 0;
-    });
+    TakeTemporaryName(
+        [this](const std::string& candidate) { return env_.Link(fd_, candidate) == 0; });
     return false;
   }
   const int fd = std::exchange(fd_, -1);
-  if (CurrentFileSystem().Close(fd) != 0) {
+  if (env_.Close(fd) != 0) {
     // The bytes may not all have reached the file: it goes again, and the target has no file, as
     // before.
     const int error = errno;
-    CurrentFileSystem().Remove(target_);
+    env_.Remove(target_);
     Fail("write", error);
   }
   return true;
@@ -216,9 +188,9 @@ bool AtomicFile::LinkedAtTarget() {
 void AtomicFile::Discard() noexcept {
   int saved_errno = errno;
   CloseEarlier();
-  if (fd_ >= 0) CurrentFileSystem().Close(fd_);
+  if (fd_ >= 0) env_.Close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) CurrentFileSystem().Remove(temporary_);
+  if (!temporary_.empty()) env_.Remove(temporary_);
   temporary_.clear();
   errno = saved_errno;
 }
@@ -229,9 +201,9 @@ void AtomicFile::Fail(std::string_view step, int error) {
                   platform::ErrorText(error));
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+bool WriteFileAtomically(Env& env, const std::string& path, std::string_view bytes,
                          AtomicFile::Earlier known) {
-  AtomicFile file(path, known);
+  AtomicFile file(env, path, known);
   file.Write(bytes);
   return file.Commit();
 }

@@ -5,44 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/env.h"
 #include "platform/platform.h"
 
 namespace tomil {
-
-// The few system calls through which every output file reaches the disk. The converter uses the
-// real ones; tests install another implementation to make a step fail.
-class FileSystem {
- public:
-  virtual ~FileSystem() = default;
-  // Creates a file that must not exist yet: a file descriptor, or -1 with errno set.
-  virtual int CreateExclusive(const std::string& path);
-  // Creates a file in folder without a name (see platform::CreateUnnamed): a descriptor, or -1
-  // with errno set.
-  virtual int CreateUnnamed(const std::string& folder);
-  // Gives a file made by CreateUnnamed the name path; fails with EEXIST where something has that
-  // name: 0, or -1 with errno set.
-  virtual int Link(int fd, const std::string& path);
-  // Bytes written, or -1 with errno set.
-  virtual long Write(int fd, const void* data, std::size_t size);
-  // Close, rename over an existing file, remove: 0, or -1 with errno set.
-  virtual int Close(int fd);
-  virtual int Rename(const std::string& from, const std::string& to);
-  virtual int Remove(const std::string& path);
-};
-
-FileSystem& CurrentFileSystem();
-
-// Installs a file system for the lifetime of the object (tests only).
-class ScopedFileSystem {
- public:
-  explicit ScopedFileSystem(FileSystem& replacement);
-  ~ScopedFileSystem();
-  ScopedFileSystem(const ScopedFileSystem&) = delete;
-  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
-
- private:
-  FileSystem* previous_;
-};
 
 // An output file that appears under its name only when complete. It is written to a temporary
 // file in the target's folder, one without a name where the platform has such files and nothing is
@@ -53,14 +19,14 @@ class ScopedFileSystem {
 // regular file at the target, nothing is written: they are compared with it as they come, a piece
 // at a time. Only where they differ is the temporary file made, and the part both share copied
 // into it from the earlier file. A file that would end exactly as it is stays untouched: same
-// bytes, same time, no temporary file, no rename.
+// bytes, same time, no temporary file, no rename. Every call reaches the disk through env.
 class AtomicFile {
  public:
   // What the writer knows of an earlier file at the target. None: nothing is there, so none is
   // looked for; should something appear there meanwhile, it is replaced all the same.
   enum class Earlier { Unknown, None };
 
-  explicit AtomicFile(std::string target, Earlier known = Earlier::Unknown);
+  AtomicFile(Env& env, std::string target, Earlier known = Earlier::Unknown);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -88,6 +54,7 @@ class AtomicFile {
   void Discard() noexcept;
   [[noreturn]] void Fail(std::string_view step, int error);
 
+  Env& env_;
   std::string target_;
   std::string temporary_;
   int fd_ = -1;
@@ -99,7 +66,7 @@ class AtomicFile {
 };
 
 // Writes bytes to path atomically, as one AtomicFile; false when the file held them already.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+bool WriteFileAtomically(Env& env, const std::string& path, std::string_view bytes,
                          AtomicFile::Earlier known = AtomicFile::Earlier::Unknown);
 
 }  // namespace tomil

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/utf8_path.h"
@@ -52,7 +53,7 @@ std::string LockProblem(const std::string& lock_path, int error) {
   }
 }
 
-Attempt TryToTake(const std::string& folder) {
+Attempt TryToTake(Env& env, const std::string& folder) {
   Attempt attempt;
   std::filesystem::path path = PathFromUtf8(folder);
   // "file/" would not even exist; "file" exists and is no folder, which is what to say.
@@ -66,7 +67,7 @@ Attempt TryToTake(const std::string& folder) {
     const bool delimited = !folder.empty() && platform::IsFolderDelimiter(folder.back());
     attempt.lock_path =
         folder + (delimited ? "" : std::string(1, platform::FolderSeparator())) + kLockFileName;
-    attempt.fd = platform::TakeLock(attempt.lock_path);
+    attempt.fd = env.TakeLock(attempt.lock_path);
     if (attempt.fd < 0) {
       const int failure = errno;
       attempt.busy = failure == EBUSY;
@@ -82,42 +83,49 @@ Attempt TryToTake(const std::string& folder) {
   throw FileError("cannot write into " + folder + ": " + attempt.reason);
 }
 
-void RemoveLeftovers(const std::string& folder) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(PathFromUtf8(folder), error)) {
-    if (IsTemporaryName(Utf8FromPath(entry.path().filename()))) {
-      std::filesystem::remove(entry.path(), error);
+void RemoveLeftovers(Env& env, const std::string& folder) {
+  std::vector<std::string> names;
+  env.ListFolder(folder, names);
+  const bool delimited = !folder.empty() && platform::IsFolderDelimiter(folder.back());
+  for (const std::string& name : names) {
+    if (IsTemporaryName(name)) {
+      env.Remove(folder + (delimited ? "" : std::string(1, platform::FolderSeparator())) + name);
     }
   }
 }
 
 }  // namespace
 
-std::unique_ptr<OutputFolderLock> OutputFolderLock::Take(const std::string& folder) {
-  const Attempt attempt = TryToTake(folder);
+std::unique_ptr<OutputFolderLock> OutputFolderLock::Take(Env& env, const std::string& folder) {
+  const Attempt attempt = TryToTake(env, folder);
   if (attempt.fd < 0) Refuse(folder, attempt);
-  RemoveLeftovers(folder);
-  return std::unique_ptr<OutputFolderLock>(new OutputFolderLock(attempt.lock_path, attempt.fd));
+  RemoveLeftovers(env, folder);
+  return std::unique_ptr<OutputFolderLock>(
+      new OutputFolderLock(env, attempt.lock_path, attempt.fd));
 }
 
-std::unique_ptr<OutputFolderLock> OutputFolderLock::TakeIfWritable(const std::string& folder) {
-  const Attempt attempt = TryToTake(folder);
+std::unique_ptr<OutputFolderLock> OutputFolderLock::TakeIfWritable(Env& env,
+                                                                   const std::string& folder) {
+  const Attempt attempt = TryToTake(env, folder);
   if (attempt.busy || attempt.in_the_way) Refuse(folder, attempt);
   if (attempt.fd < 0) return nullptr;
-  RemoveLeftovers(folder);
-  return std::unique_ptr<OutputFolderLock>(new OutputFolderLock(attempt.lock_path, attempt.fd));
+  RemoveLeftovers(env, folder);
+  return std::unique_ptr<OutputFolderLock>(
+      new OutputFolderLock(env, attempt.lock_path, attempt.fd));
 }
 
-OutputFolderLock::~OutputFolderLock() { platform::ReleaseLock(path_, fd_); }
+OutputFolderLock::~OutputFolderLock() { env_.ReleaseLock(path_, fd_); }
 
-bool HoldsOutput(const std::string& folder) {
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(PathFromUtf8(folder), error), end;
-       !error && entry != end; entry.increment(error)) {
-    const std::string name = Utf8FromPath(entry->path().filename());
+bool HoldsOutput(Env& env, const std::string& folder) {
+  std::vector<std::string> names;
+  if (env.ListFolder(folder, names) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return true;
+    throw FileError("cannot read the folder " + folder + ": " + platform::ErrorText(errno));
+  }
+  for (const std::string& name : names) {
     if (!IsReservedName(name)) return true;
   }
-  return static_cast<bool>(error);
+  return false;
 }
 
 }  // namespace tomil

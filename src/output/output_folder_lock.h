@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/env.h"
+
 namespace tomil {
 
 // A run's hold on its output folder. Two runs into one folder, of either program, would mix their
@@ -14,27 +16,30 @@ class OutputFolderLock {
  public:
   // Fails with FileError naming the folder when it is missing, is no folder, cannot be written
   // into, or is held by another run.
-  static std::unique_ptr<OutputFolderLock> Take(const std::string& folder);
+  static std::unique_ptr<OutputFolderLock> Take(Env& env, const std::string& folder);
 
   // Takes the folder when it can be written into. When it cannot, there is nothing to guard: no
   // lock is taken, and the first file written there fails, naming itself. Fails only when another
   // run holds the folder.
-  static std::unique_ptr<OutputFolderLock> TakeIfWritable(const std::string& folder);
+  static std::unique_ptr<OutputFolderLock> TakeIfWritable(Env& env, const std::string& folder);
 
   ~OutputFolderLock();
   OutputFolderLock(const OutputFolderLock&) = delete;
   OutputFolderLock& operator=(const OutputFolderLock&) = delete;
 
  private:
-  OutputFolderLock(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  OutputFolderLock(Env& env, std::string path, int fd)
+      : env_(env), path_(std::move(path)), fd_(fd) {}
 
+  Env& env_;
   std::string path_;
   int fd_;
 };
 
 // Whether the folder holds anything but the converter's own files (the lock, temporary files,
-// records of earlier runs): output of an earlier run, or anyone's file. A folder that cannot be
-// read counts as holding something.
-bool HoldsOutput(const std::string& folder);
+// records of earlier runs): output of an earlier run, or anyone's file. A folder that is not there
+// counts as holding something (the first file written there fails, naming itself); one that cannot
+// be listed fails with FileError naming it.
+bool HoldsOutput(Env& env, const std::string& folder);
 
 }  // namespace tomil

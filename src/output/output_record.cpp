@@ -1,11 +1,11 @@
 #include "output/output_record.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
+#include <sstream>
 
-#include "base/utf8_path.h"
 #include "output/atomic_file.h"
 #include "output/own_files.h"
 #include "platform/platform.h"
@@ -61,18 +61,32 @@ bool IsPlainFileName(const std::string& name) {
          !IsReservedName(name);
 }
 
+// The regular file at path whole; nothing where there is none or it cannot be read.
+std::optional<std::string> ReadWhole(Env& env, const std::string& path) {
+  const int fd = env.OpenRegularFile(path);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char block[16 * 1024];
+  long got = 0;
+  while ((got = env.Read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR)) {
+    if (got > 0) text.append(block, static_cast<std::size_t>(got));
+  }
+  env.Close(fd);
+  if (got < 0) return std::nullopt;
+  return text;
+}
+
 }  // namespace
 
 std::string OutputRecordPath(const std::string& output_dir, std::string_view summary_name) {
   return output_dir + RecordName(summary_name);
 }
 
-std::optional<std::vector<std::string>> ReadOutputRecord(const std::string& record_path) {
+std::optional<std::vector<std::string>> ReadOutputRecord(Env& env, const std::string& record_path) {
   // Only a regular file of that name: never read through a link.
-  const int fd = platform::OpenRegularFile(record_path);
-  if (fd < 0) return std::nullopt;
-  platform::Close(fd);
-  std::ifstream in(PathFromUtf8(record_path), std::ios::binary);
+  const std::optional<std::string> text = ReadWhole(env, record_path);
+  if (!text) return std::nullopt;
+  std::istringstream in(*text);
   std::string line;
   if (!std::getline(in, line) || !std::string_view(line).starts_with(kHeading)) return std::nullopt;
   std::vector<std::string> names;
@@ -81,17 +95,16 @@ std::optional<std::vector<std::string>> ReadOutputRecord(const std::string& reco
     std::string name = Unescaped(line);
     if (IsPlainFileName(name)) names.push_back(std::move(name));
   }
-  if (in.bad()) return std::nullopt;
   return names;
 }
 
-void WriteOutputRecord(const std::string& record_path, std::string_view summary_name,
+void WriteOutputRecord(Env& env, const std::string& record_path, std::string_view summary_name,
                        std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   std::string text = std::string(kHeading) + Escaped(summary_name) + "\n";
   for (const std::string& name : names) text += Escaped(name) + "\n";
-  WriteFileAtomically(record_path, text);
+  WriteFileAtomically(env, record_path, text);
 }
 
 }  // namespace tomil

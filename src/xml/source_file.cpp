@@ -74,22 +74,22 @@ std::uint64_t TextHash(std::string_view text) {
 
 // Only a regular file is read: a FIFO or a device could keep the run waiting for input forever, and
 // the texts that stay in the source are read again at their offsets.
-std::shared_ptr<const SourceFile> SourceFile::Open(const std::string& path) {
+std::shared_ptr<const SourceFile> SourceFile::Open(Env& env, const std::string& path) {
   platform::FileKind kind = platform::FileKind::Regular;
-  const int fd = platform::OpenForReading(path, kind);
+  const int fd = env.OpenForReading(path, kind);
   if (kind != platform::FileKind::Regular) {
-    if (fd >= 0) platform::Close(fd);
+    if (fd >= 0) env.Close(fd);
     throw XmlError("cannot read " + path + ": " + NotRegular(kind));
   }
   if (fd < 0) throw XmlError("cannot read " + path + ": " + platform::ErrorText(errno));
-  return std::shared_ptr<const SourceFile>(new SourceFile(path, fd));
+  return std::shared_ptr<const SourceFile>(new SourceFile(env, path, fd));
 }
 
-SourceFile::~SourceFile() { platform::Close(fd_); }
+SourceFile::~SourceFile() { env_.Close(fd_); }
 
 long SourceFile::ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const {
   for (;;) {
-    const long got = platform::ReadAt(fd_, buffer, size, offset);
+    const long got = env_.ReadAt(fd_, buffer, size, offset);
     if (got >= 0 || errno != EINTR) return got;
   }
 }

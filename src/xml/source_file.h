@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/env.h"
+
 namespace tomil {
 
 // Where a text of the source stands in its file: the bytes from offset on, raw_size of them, are
@@ -31,8 +33,8 @@ std::uint64_t TextHash(std::string_view text);
 class SourceFile {
  public:
   // Fails with XmlError, naming path, when the file cannot be opened or is no regular file (a
-  // FIFO, a device, a socket); never waits for such a file.
-  static std::shared_ptr<const SourceFile> Open(const std::string& path);
+  // FIFO, a device, a socket); never waits for such a file. Read through env.
+  static std::shared_ptr<const SourceFile> Open(Env& env, const std::string& path);
   ~SourceFile();
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;
@@ -46,8 +48,9 @@ class SourceFile {
   std::string_view ReadBack(const SourceSpan& span, std::string& buffer) const;
 
  private:
-  SourceFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  SourceFile(Env& env, std::string path, int fd) : env_(env), path_(std::move(path)), fd_(fd) {}
 
+  Env& env_;
   const std::string path_;
   const int fd_;
 };

@@ -6,9 +6,10 @@
 namespace tomil {
 
 void XmlDocument::OpenFile(const std::string& path, const ReadProgress& progress,
-                           const ElementEnded& element_ended, const std::atomic<bool>* stop) {
+                           const ElementEnded& element_ended, const std::atomic<bool>* stop,
+                           Env& env) {
   auto source = std::make_unique<XmlSource>();
-  source->store = xml_internal::ParseFile(path, progress, element_ended, stop);
+  source->store = xml_internal::ParseFile(path, progress, element_ended, stop, env);
   source->additions = std::make_unique<SourceAdditions>();
   source_ = std::move(source);
 }

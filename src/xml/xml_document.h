@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/env.h"
 #include "xml/source_store.h"
 #include "xml/xml_node.h"
 #include "xml/xml_node_list.h"
@@ -23,9 +24,11 @@ class XmlDocument {
   // Parses the file whole, telling progress (when given) as it reads and element_ended (when given)
   // of every element as it ends. Fails with XmlError naming the file, the line and the reason, and
   // with Interrupted as soon as stop (when given) is set while the file is read. A source that is
-  // no regular file (a FIFO, a device) is refused at once, without waiting for anything.
+  // no regular file (a FIFO, a device) is refused at once, without waiting for anything. The file
+  // is read through env, as long as anything reads the store.
   void OpenFile(const std::string& path, const ReadProgress& progress = {},
-                const ElementEnded& element_ended = {}, const std::atomic<bool>* stop = nullptr);
+                const ElementEnded& element_ended = {}, const std::atomic<bool>* stop = nullptr,
+                Env& env = Env::Default());
 
   // The top-level nodes: the top element and any comments and processing instructions around it.
   XmlNodeList TopNodes() const;

@@ -9,15 +9,12 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <unordered_map>
 
 #include "base/errors.h"
-#include "base/utf8_path.h"
 #include "xml/internal/source_reader.h"
 #include "xml/internal/source_store_builder.h"
 #include "xml/internal/xml_internal.h"
@@ -71,10 +68,9 @@ void TellProgress(ParseState& state, std::uint64_t got) {
 }
 
 // The size only serves the progress shown; a file that cannot be measured is still parsed.
-std::uint64_t SizeOf(const std::string& path) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8(path), error);
-  return error ? 0 : static_cast<std::uint64_t>(size);
+std::uint64_t SizeOf(Env& env, const std::string& path) {
+  std::uint64_t size = 0;
+  return env.SizeOf(path, size) ? size : 0;
 }
 
 // A stop ends the reading: libxml2 reads nothing more after a failed read, and the next callback
@@ -353,15 +349,15 @@ void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const Pa
 
 std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const ReadProgress& progress,
                                              const ElementEnded& element_ended,
-                                             const std::atomic<bool>* stop) {
+                                             const std::atomic<bool>* stop, Env& env) {
   ParseState state;
   state.stop = stop;
-  const std::shared_ptr<const SourceFile> source = SourceFile::Open(path);
+  const std::shared_ptr<const SourceFile> source = SourceFile::Open(env, path);
   SourceReader reader(*source);
   state.reader = &reader;
   if (progress) {
     state.progress = &progress;
-    state.size = SizeOf(path);
+    state.size = SizeOf(env, path);
   }
   SourceStoreBuilder store(element_ended, source);
   NameNumbers names(store);

@@ -197,7 +197,7 @@ TEST(CommandLine, SecondRunIntoAHeldFolderFailsAtOnce) {
   dir.Write("tree.xml", kTwoPersons);
   std::filesystem::create_directory(dir.Path() / "temp");
   {
-    const auto held = OutputFolderLock::Take(Utf8FromPath(dir.Path() / "temp"));
+    const auto held = OutputFolderLock::Take(Env::Default(), Utf8FromPath(dir.Path() / "temp"));
 
     Outcome outcome = RunCli("tree.xml", dir.Path());
 

@@ -54,7 +54,7 @@ TEST_F(PassEvents, TellsTheReadingEachPersonDoneAndEachPictureWritten) {
       <p id="2"><name>b</name></p>
       <p id="3" x1="7"><father f="1"/></p>)"));
 
-  ConvertTree(state_, events_);
+  ConvertTree(state_, {.Listener = &events_});
 
   EXPECT_THAT(events_.events,
               ElementsAre("reading", "busy on", "start 0", "picture", "done 0 converted", "start 1",
@@ -74,7 +74,7 @@ TEST_F(PassEvents, ReadingAGreatSourceIsToldAsItGoes) {
         "<p id=\"" + std::to_string(id) + "\"><note>" + std::string(2000, 'a') + "</note></p>";
   WriteSource(Source(persons));
 
-  ConvertTree(state_, events_);
+  ConvertTree(state_, {.Listener = &events_});
 
   ASSERT_GT(events_.reads.size(), 2u);
   for (std::size_t i = 1; i < events_.reads.size(); ++i)
@@ -84,7 +84,7 @@ TEST_F(PassEvents, ReadingAGreatSourceIsToldAsItGoes) {
 TEST_F(PassEvents, APersonThatFailsIsNotDone) {
   WriteSource(Source(R"(<p id="1"/><p><name>no id</name></p>)"));
 
-  EXPECT_THROW(ConvertTree(state_, events_), Error);
+  EXPECT_THROW(ConvertTree(state_, {.Listener = &events_}), Error);
 
   EXPECT_THAT(events_.events, ElementsAre("reading", "busy on", "start 0", "done 0 converted",
                                           "start 1", "busy off"));

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,20 @@ class SilentListener : public PassListener {
   void Finished() override {}
 };
 
+// The real file system, which refuses to remove the file at refused.
+class RefusingRemoval : public Env {
+ public:
+  explicit RefusingRemoval(std::string refused) : refused_(std::move(refused)) {}
+  int Remove(const std::string& path) override {
+    if (path != refused_) return Env::Remove(path);
+    errno = EACCES;
+    return -1;
+  }
+
+ private:
+  std::string refused_;
+};
+
 std::string Tree(const std::string& persons) {
   return "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers>" + persons +
          "</Pers></tomilrecord>";
@@ -46,15 +61,15 @@ class PruneTest : public ::testing::Test {
   void Convert(const std::string& persons) {
     scratch_.Write("tree.xml", Tree(persons));
     SilentListener listener;
-    ConvertTree(state_, listener);
+    files_.reset();
+    files_.emplace(ConvertTree(state_, {.Listener = &listener}));
   }
 
-  PruneOutcome PruneWith(std::function<int(const std::string&)> remove) {
+  PruneOutcome PruneWith(Env& env) {
     PruneOutput output;
     output.listed = [this](std::string_view line) { listed_.emplace_back(line); };
     output.complaint = [this](std::string_view line) { complaints_.emplace_back(line); };
-    output.remove = std::move(remove);
-    return Prune(state_, false, output);
+    return Prune(env, state_, *files_, false, output);
   }
 
   bool Exists(const std::string& name) const {
@@ -63,6 +78,7 @@ class PruneTest : public ::testing::Test {
 
   ScratchDir scratch_;
   ConversionState state_;
+  std::optional<OutputFiles> files_;  // of the latest Convert
   std::vector<std::string> listed_;
   std::vector<std::string> complaints_;
 };
@@ -73,13 +89,8 @@ TEST_F(PruneTest, FileThatCannotBeRemovedIsNamedAndTheOthersGo) {
   Convert(R"(<p id="1"/><p id="2"/><p id="3"/>)");
   Convert(R"(<p id="1"/>)");
 
-  const PruneOutcome outcome = PruneWith([this](const std::string& path) {
-    if (path == state_.OutputDir + "2.xml") {
-      errno = EACCES;
-      return -1;
-    }
-    return platform::Remove(path);
-  });
+  RefusingRemoval refusing(state_.OutputDir + "2.xml");
+  const PruneOutcome outcome = PruneWith(refusing);
 
   EXPECT_EQ(outcome.removed, 1u);
   EXPECT_FALSE(outcome.complete);
@@ -92,7 +103,7 @@ TEST_F(PruneTest, FileThatCannotBeRemovedIsNamedAndTheOthersGo) {
   Convert(R"(<p id="1"/>)");
   listed_.clear();
   complaints_.clear();
-  const PruneOutcome again = PruneWith(platform::Remove);
+  const PruneOutcome again = PruneWith(Env::Default());
   EXPECT_TRUE(again.complete);
   EXPECT_THAT(listed_, ElementsAre("removed " + state_.OutputDir + "2.xml"));
   EXPECT_THAT(complaints_, IsEmpty());
@@ -105,7 +116,7 @@ TEST_F(PruneTest, RecordKeepsWhatEarlierRunsWroteUntilItIsPruned) {
   Convert(R"(<p id="1"/><p id="3"/>)");
   Convert(R"(<p id="1"/>)");
 
-  EXPECT_TRUE(PruneWith(platform::Remove).complete);
+  EXPECT_TRUE(PruneWith(Env::Default()).complete);
 
   EXPECT_THAT(listed_, ElementsAre("removed " + state_.OutputDir + "2.xml",
                                    "removed " + state_.OutputDir + "3.xml"));
@@ -120,10 +131,10 @@ TEST_F(PruneTest, FileThatAnotherExportRecordedStays) {
   other.SummaryPath = scratch_.File("temp/other.xml");
   other.OutputDir = state_.OutputDir;
   SilentListener listener;
-  ConvertTree(other, listener);
+  ConvertTree(other, {.Listener = &listener});
   Convert(R"(<p id="1"/>)");
 
-  EXPECT_TRUE(PruneWith(platform::Remove).complete);
+  EXPECT_TRUE(PruneWith(Env::Default()).complete);
 
   EXPECT_THAT(listed_, IsEmpty());
   EXPECT_TRUE(Exists("2.xml"));

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,8 @@
 #include "base/errors.h"
 #include "convert/conversion_state.h"
 #include "convert/convert_tree.h"
+#include "convert/output_jobs.h"
+#include "convert/pass.h"
 #include "convert/pass_listener.h"
 #include "output/atomic_file.h"
 #include "output/own_files.h"
@@ -52,24 +55,24 @@ class RecordingListener : public PassListener {
 // The real file system, which counts the files it creates, notes the name of every output file put
 // in place (in order; not the run's record, which has tests of its own) and refuses to put in
 // place a file of the name in refused.
-class RecordingFileSystem : public FileSystem {
+class RecordingFileSystem : public Env {
  public:
   int CreateExclusive(const std::string& path) override {
     ++created;
-    return FileSystem::CreateExclusive(path);
+    return Env::CreateExclusive(path);
   }
   int CreateUnnamed(const std::string& folder) override {
     ++created;
-    return FileSystem::CreateUnnamed(folder);
+    return Env::CreateUnnamed(folder);
   }
   int Rename(const std::string& from, const std::string& to) override {
-    return Place(NameOf(to), [&] { return FileSystem::Rename(from, to); });
+    return Place(NameOf(to), [&] { return Env::Rename(from, to); });
   }
   // An unnamed file that takes a temporary name is put in place by the rename that follows.
   int Link(int fd, const std::string& to) override {
     const std::string name = NameOf(to);
-    if (IsTemporaryName(name)) return FileSystem::Link(fd, to);
-    return Place(name, [&] { return FileSystem::Link(fd, to); });
+    if (IsTemporaryName(name)) return Env::Link(fd, to);
+    return Place(name, [&] { return Env::Link(fd, to); });
   }
 
   // Whether a file of that name may be put in place; false, with errno set, for the refused name.
@@ -171,9 +174,18 @@ class ConversionTest : public ::testing::Test {
   void WriteSource(std::string_view xml) { scratch_.Write("tree.xml", xml); }
 
   // Writes Source(persons) and runs the pass over it.
+  // The source document reads its file through the test's Env, which may not outlive the test
+  // body: it is closed after the pass.
   void Convert(std::string_view persons) {
     WriteSource(Source(persons));
-    ConvertTree(state_, listener_);
+    files_.reset();
+    try {
+      files_.emplace(ConvertTree(state_, options_));
+    } catch (...) {
+      state_.XMLDoc1.Close();
+      throw;
+    }
+    state_.XMLDoc1.Close();
   }
 
   // The message of the failure with which the pass over Source(persons) ends, or "" without one.
@@ -208,11 +220,15 @@ class ConversionTest : public ::testing::Test {
   ScratchDir scratch_;
   ConversionState state_;
   RecordingListener listener_;
+  PassOptions options_{.Listener = &listener_};
+  // The files of the latest pass that Convert ran to its end.
+  std::optional<OutputFiles> files_;
 };
 
-// The state as the pass leaves it at one person, for calling the copier and the relative lookup
-// directly: the source parsed, the person list indexed, and a person document and a summary
-// that each hold an empty r element (PersonRoot and SummaryParent).
+// The state and the pass as the pass leaves them at one person, for calling the copier and the
+// relative lookup directly: the source parsed, the person list indexed, and a person document and
+// a summary that each hold an empty r element (PersonRoot and SummaryParent). The files the copies
+// write are on the disk after Drain.
 class DirectCopyTest : public ConversionTest {
  protected:
   void Load(std::string_view persons) {
@@ -220,7 +236,10 @@ class DirectCopyTest : public ConversionTest {
     state_.XMLDoc1.OpenFile(state_.SourcePath);
     state_.SourceCursor =
         state_.XMLDoc1.TopNodes().FindChild("tomilrecord").ChildList().FindChild("Pers");
-    state_.Persons.Build(state_.SourceCursor);
+    pass_ = std::make_unique<Pass>(
+        state_, options_,
+        std::make_shared<SourceOfRun>(SourceOfRun{state_.SourcePath, std::nullopt}));
+    pass_->Persons.Build(state_.SourceCursor);
     state_.PersonDocument.CreateDocument("1.0");
     state_.PersonDocument.DeclareEncoding("windows-1251");
     state_.PersonRoot = state_.PersonDocument.AddTopElement("r");
@@ -241,6 +260,10 @@ class DirectCopyTest : public ConversionTest {
   // from then on.
   std::string PersonR() { return Body(state_.PersonDocument, person_text_); }
   std::string SummaryR() { return Body(state_.XMLDocOut, summary_text_); }
+
+  void Drain() { pass_->Output.Drain(); }
+
+  std::unique_ptr<Pass> pass_;
 
  private:
   static std::string Body(OutputDocument& document, std::optional<std::string>& text) {

@@ -115,7 +115,7 @@ TEST_F(ConvertTreeTest, PersonAttributesBeyondIdAndCoordinatesAndTreeContentAreD
   <Pers><p name="Ivan" id="7" X1="9" x1="1" sex="m"><n>a</n></p></Pers>
   <Pers><p id="8"/></Pers>
 </tomilrecord>)");
-  ConvertTree(state_, listener_);
+  ConvertTree(state_, {.Listener = &listener_});
 
   EXPECT_EQ(Output("tree.xml"),
             std::string(kDeclaration) +
@@ -131,7 +131,7 @@ TEST_F(ConvertTreeTest, EmptySourcePathFinishesWithoutReadingOrWriting) {
   state_.SourcePath.clear();
   WriteSource("not even XML");
 
-  ConvertTree(state_, listener_);
+  ConvertTree(state_, {.Listener = &listener_});
 
   EXPECT_THAT(listener_.events, ElementsAre("finished"));
   EXPECT_THAT(OutputNames(), ElementsAre());
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Ids, PathInIdTest,
 TEST_F(ConvertTreeTest, PathInIdFailsAsConversionErrorNamingThePerson) {
   WriteSource(Source(R"(<p id="a/b"/>)"));
   try {
-    ConvertTree(state_, listener_);
+    ConvertTree(state_, {.Listener = &listener_});
     FAIL() << "the id a/b was accepted";
   } catch (const ConversionError& error) {
     EXPECT_EQ(error.Position(), 0u);
@@ -317,7 +317,7 @@ TEST_P(ConvertTreeFailureTest, EndsThePassWithAClearMessage) {
 
   std::string message;
   try {
-    ConvertTree(state_, listener_);
+    ConvertTree(state_, {.Listener = &listener_});
   } catch (const Error& error) {
     message = error.what();
   }
@@ -349,7 +349,7 @@ TEST_F(ConvertTreeTest, PersonDocumentThatCannotBePutInPlaceKeepsTheEarlierFile)
   scratch_.Write("temp/b.xml", "an earlier b");
   RecordingFileSystem files;
   files.refused = "b.xml";
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
 
   const std::string message = ConvertFailure(R"(<p id="a"/><p id="b"/>)");
 
@@ -392,7 +392,7 @@ TEST_F(ConvertTreeTest, PictureChangedInTheSourceDuringThePassEndsItAtThatPerson
   std::string message;
   bool changed = false;
   try {
-    ConvertTree(state_, listener);
+    ConvertTree(state_, {.Listener = &listener});
   } catch (const ConversionError& error) {
     message = error.what();
     changed = HoldsFailure<SourceChanged>(error);
@@ -410,7 +410,7 @@ TEST_F(ConvertTreeTest, PictureChangedInTheSourceDuringThePassEndsItAtThatPerson
 TEST_F(ConvertTreeTest, FailureQuotingTheWordsOfAChangedSourceIsNoChangedSource) {
   WriteSource(Source(R"(<p id="a"/><p id="the file changed while it was converted/b"/>)"));
   try {
-    ConvertTree(state_, listener_);
+    ConvertTree(state_, {.Listener = &listener_});
     FAIL() << "an id holding a path delimiter was accepted";
   } catch (const ConversionError& error) {
     EXPECT_THAT(error.what(), HasSubstr("changed while it was converted/b.xml: the id holds"));
@@ -423,7 +423,7 @@ TEST_F(ConvertTreeTest, SummaryThatCannotBeWrittenLeavesEveryPersonDocument) {
   scratch_.Write("temp/tree.xml", "an earlier summary");
   RecordingFileSystem files;
   files.refused = "tree.xml";
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
 
   const std::string message = ConvertFailure(R"(<p id="a"/><p id="b"/>)");
 
@@ -441,7 +441,7 @@ TEST_F(ConvertTreeTest, OutOfMemoryIsToldInWordsNamingThePerson) {
       return RecordingFileSystem::MayPlace(name);
     }
   } files;
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
 
   const std::string message = ConvertFailure(R"(<p id="a"/><p id="b"/>)");
 
@@ -455,7 +455,7 @@ TEST_F(ConvertTreeTest, OutOfMemoryIsToldInWordsNamingThePerson) {
 TEST_F(ConvertTreeTest, HeldOutputFolderIsRefusedAndLeftoversOfAKilledRunAreRemoved) {
   scratch_.Write("temp/.tomilconv-notes.txt", "the user's");
   {
-    const auto held = OutputFolderLock::Take(state_.OutputDir);
+    const auto held = OutputFolderLock::Take(Env::Default(), state_.OutputDir);
     scratch_.Write("temp/.tomilconv-4242-7.tmp", "half a document of the holder's");
 
     EXPECT_THAT(ConvertFailure(R"(<p id="a"/>)"),
@@ -493,9 +493,9 @@ TEST_F(ConvertTreeTest, StopRequestEndsThePassAtTheNextPerson) {
   } listener;
   scratch_.Write("temp/tree.xml", "the earlier summary");
   WriteSource(Source(R"(<p id="a"/><p id="b"/><p id="c"/>)"));
-  state_.StopRequested = &listener.stop;
 
-  EXPECT_THROW(ConvertTree(state_, listener), Interrupted);
+  EXPECT_THROW(ConvertTree(state_, {.Listener = &listener, .StopRequested = &listener.stop}),
+               Interrupted);
 
   EXPECT_THAT(OutputNames(), ElementsAre("a.xml", "b.xml", "tree.xml"));
   EXPECT_EQ(OutputBytes("tree.xml"), "the earlier summary");

@@ -229,16 +229,9 @@ TEST_F(CopyElementDirectTest, DeepNestingIsTheSameInBothCopies) {
   const OutputElement person_r = state_.PersonRoot;
 
   for (std::size_t j = 0; j < 3; ++j) {
-    CopyElement(state_, state_.PersonRoot, PersonChild(0, j), CopyMode::PersonAndSummary);
+    CopyElement(state_, *pass_, state_.PersonRoot, PersonChild(0, j), CopyMode::PersonAndSummary);
     EXPECT_EQ(state_.SummaryParent, summary_r) << "after child " << j;
     EXPECT_EQ(state_.PersonRoot, person_r) << "after child " << j;
-    if (j == 1) {
-      // The latest copies are those of the call's own source.
-      EXPECT_EQ(state_.PersonNode.BaseName(), "f");
-      EXPECT_EQ(state_.PersonNode.ParentElement(), person_r);
-      EXPECT_EQ(state_.SummaryNode.BaseName(), "f");
-      EXPECT_EQ(state_.SummaryNode.ParentElement(), summary_r);
-    }
   }
 
   EXPECT_EQ(PersonR(), kDeepCopy);
@@ -248,16 +241,14 @@ TEST_F(CopyElementDirectTest, DeepNestingIsTheSameInBothCopies) {
 TEST_F(CopyElementDirectTest, PersonOnlyLeavesTheSummaryUntouched) {
   Load(kDeepPerson);
   const OutputElement summary_r = state_.SummaryParent;
-  state_.SummaryNode = summary_r;
 
   for (std::size_t j = 0; j < 3; ++j) {
-    CopyElement(state_, state_.PersonRoot, PersonChild(0, j), CopyMode::PersonOnly);
+    CopyElement(state_, *pass_, state_.PersonRoot, PersonChild(0, j), CopyMode::PersonOnly);
   }
 
   EXPECT_EQ(PersonR(), kDeepCopy);
   EXPECT_EQ(SummaryR(), "<r/>");
   EXPECT_EQ(state_.SummaryParent, summary_r);
-  EXPECT_EQ(state_.SummaryNode, summary_r);
 }
 
 TEST_F(CopyElementTest, NonElementNodesAreCopiedAsWhatTheyAre) {
@@ -308,7 +299,7 @@ TEST_F(CopyElementTest, CrLfSourcesKeepTheirBlanks) {
       "      <n>  \r\nx</n>\r\n      <m>one<b/>  \r\ntwo</m>\r\n"
       "      <photo b64=\"T\">  \r\nQUJD\r\n</photo>\r\n      <file>a.jpg</file>\r\n"
       "    </p>\r\n  </Pers>\r\n</tomilrecord>\r\n");
-  ConvertTree(state_, listener_);
+  ConvertTree(state_, {.Listener = &listener_});
 
   const std::string r = R"(<r id="1" x1="0" y1="0" x2="0" y2="0">)"
                         "<n>  \nx</n><m>one<b/>  \ntwo</m><photo b64=\"L\"/><file>a.jpg</file></r>";
@@ -383,14 +374,15 @@ class RefusedPictureNameTest : public DirectCopyTest,
 
 TEST_P(RefusedPictureNameTest, CreatesNoFile) {
   std::filesystem::create_directory(scratch_.Path() / "temp" / "p_sub");
-  Load(R"(<p id="1"><photo b64="T">QUJD</photo><file>)" + GetParam().file + "</file></p>");
   RecordingFileSystem files;
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
+  Load(R"(<p id="1"><photo b64="T">QUJD</photo><file>)" + GetParam().file + "</file></p>");
 
   try {
-    CopyElement(state_, state_.PersonRoot, PersonChild(0, 0), CopyMode::PersonAndSummary);
+    CopyElement(state_, *pass_, state_.PersonRoot, PersonChild(0, 0), CopyMode::PersonAndSummary);
+    Drain();  // a name too long for the platform is refused where the file is written
     FAIL() << "the name was accepted";
-  } catch (const FileError& error) {
+  } catch (const Error& error) {
     EXPECT_THAT(error.what(), HasSubstr(state_.OutputDir));
     EXPECT_THAT(error.what(), HasSubstr(GetParam().reason));
   }
@@ -410,18 +402,19 @@ TEST_F(CopyElementDirectTest, LongestPictureNameIsWritten) {
   const std::string name(253, 'n');  // "p_" and the name fill the 255 bytes of a file name
   Load(R"(<p id="1"><photo b64="T">QUJD</photo><file>)" + name + "</file></p>");
 
-  CopyElement(state_, state_.PersonRoot, PersonChild(0, 0), CopyMode::PersonOnly);
+  CopyElement(state_, *pass_, state_.PersonRoot, PersonChild(0, 0), CopyMode::PersonOnly);
+  Drain();
 
   EXPECT_EQ(OutputBytes("p_" + name), "ABC");
 }
 
 TEST_F(CopyElementDirectTest, FileElementThatHoldsNoSingleTextCreatesNoFile) {
-  Load(R"(<p id="1"><photo b64="T">QUJD</photo><file><x/>a.jpg</file></p>)");
   RecordingFileSystem files;
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
+  Load(R"(<p id="1"><photo b64="T">QUJD</photo><file><x/>a.jpg</file></p>)");
 
   EXPECT_THROW(
-      CopyElement(state_, state_.PersonRoot, PersonChild(0, 0), CopyMode::PersonAndSummary),
+      CopyElement(state_, *pass_, state_.PersonRoot, PersonChild(0, 0), CopyMode::PersonAndSummary),
       XmlError);
 
   EXPECT_EQ(files.created, 0);
@@ -442,7 +435,7 @@ TEST_F(CopyElementTest, RefusedPictureNameEndsThePassNamingThePerson) {
 // copy had written it.
 TEST_F(CopyElementTest, PictureCopiedAgainIsWrittenOnce) {
   RecordingFileSystem files;
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
 
   Convert(R"(<p id="1"><photo b64="T">QUJD</photo><file>a.jpg</file></p>
              <p id="2"><father f="1"/><mother f="1"/></p>
@@ -458,7 +451,7 @@ TEST_F(CopyElementTest, PictureCopiedAgainIsWrittenOnce) {
 
 TEST_F(CopyElementTest, PictureIsWrittenAgainAfterAnotherPictureOfTheSameName) {
   RecordingFileSystem files;
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
 
   Convert(R"(<p id="1"><photo b64="T">QUJD</photo><file>a.jpg</file></p>
              <p id="2"><preview>REVG</preview><file>a.jpg</file></p>
@@ -476,7 +469,7 @@ class PictureAtADocumentsPathTest : public ConversionTest,
 TEST_P(PictureAtADocumentsPathTest, PictureIsWrittenAgainAfterThePersonDocument) {
   const std::string& id = GetParam();
   RecordingFileSystem files;
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
 
   Convert(R"(<p id="1"><photo b64="T">QUJD</photo><file>x.xml</file></p>
              <p id=")" +

@@ -67,7 +67,7 @@ TEST_P(FileClashTest, IsToldOnceAndTheOutputsStayAsDescribed) {
 
 TEST_P(FileClashTest, FailsBeforeTheFileIsWrittenWhenAskedToAndOnlyThen) {
   const ClashCase& row = GetParam();
-  state_.FailOnClash = true;
+  options_.FailOnClash = true;
   if (std::string(row.clash).empty()) {
     EXPECT_EQ(ConvertFailure(row.persons), "") << "no clash, so nothing to refuse";
     return;
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Clashes, FileClashTest, ::testing::ValuesIn(kClashCases
 
 // The clashing file keeps what it held before the refused write: the first person's document.
 TEST_F(ConversionTest, RefusedClashLeavesTheEarlierFileAndNothingOfTheLaterPerson) {
-  state_.FailOnClash = true;
+  options_.FailOnClash = true;
   const std::string message = ConvertFailure(
       R"(<p id="7"><n>a</n></p><p id="7"><photo b64="T">QUJD</photo><file>b.jpg</file></p>)");
   EXPECT_THAT(message, HasSubstr("position 1 (id \"7\")"));
@@ -98,7 +98,7 @@ TEST_F(ConversionTest, SummaryReplacingAPictureIsAClash) {
   state_.SummaryPath = scratch_.File("temp/p_s.xml");
   scratch_.Write("p_s.xml",
                  Source(R"(<p id="5"><photo b64="T">QUJD</photo><file>s.xml</file></p>)"));
-  ConvertTree(state_, listener_);
+  ConvertTree(state_, {.Listener = &listener_});
   EXPECT_THAT(
       listener_.clashes,
       ElementsAre(state_.OutputDir +

@@ -200,18 +200,15 @@ class RelativeLookupTest : public DirectCopyTest,
 TEST_P(RelativeLookupTest, CopiesTheContentOfEveryMatchingPerson) {
   const LookupCase& lookup = GetParam();
   Load(kIdPersons);
-  const XmlNode pers = state_.SourceCursor;
-  state_.SourceCursor = XmlNode();
   OutputElement block = state_.PersonRoot.AppendElement("parent");
   block.WriteAttribute("id", lookup.id);
 
-  CopyRelative(state_, block, lookup.id);
+  CopyRelative(state_, *pass_, block, lookup.id);
 
   const std::string start = R"(<r><parent id=")" + std::string(lookup.id) + R"(")";
   const std::string content = lookup.content;
   EXPECT_EQ(PersonR(), start + (content.empty() ? "/>" : ">" + content + "</parent>") + "</r>");
   EXPECT_EQ(SummaryR(), "<r/>");
-  EXPECT_EQ(state_.SourceCursor, pers);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, RelativeLookupTest, ::testing::ValuesIn(kLookups),

@@ -18,7 +18,7 @@ class PersonIndexTest : public DirectCopyTest {
   // The positions in the list of the persons Find gives for id, and their numbers.
   std::vector<std::size_t> PositionsOf(std::string_view id) const {
     std::vector<std::size_t> positions;
-    for (const IndexedPerson& person : state_.Persons.Find(id)) {
+    for (const IndexedPerson& person : pass_->Persons.Find(id)) {
       XmlNodeList list = state_.SourceCursor.ChildList();
       for (std::size_t i = 0; i < list.Size(); ++i) {
         if (list.At(i).Identity() == person.Node.Identity()) positions.push_back(i);
@@ -50,10 +50,10 @@ TEST_F(PersonIndexTest, NumbersThePersonsWithAnIdInDocumentOrder) {
   Load(R"(<p id="b"/><p/><p id="a"/><p id="b"/><p id="3"/>)");
   std::vector<std::size_t> numbers;
   for (std::string_view id : {"a", "b", "3"}) {
-    for (const IndexedPerson& person : state_.Persons.Find(id)) numbers.push_back(person.Number);
+    for (const IndexedPerson& person : pass_->Persons.Find(id)) numbers.push_back(person.Number);
   }
   EXPECT_EQ(numbers, (std::vector<std::size_t>{1, 0, 2, 3}));
-  EXPECT_EQ(state_.Persons.Count(), 4u);
+  EXPECT_EQ(pass_->Persons.Count(), 4u);
 }
 
 }  // namespace

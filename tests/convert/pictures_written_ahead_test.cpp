@@ -31,6 +31,13 @@ class WritesRecordingFileSystem : public RecordingFileSystem {
   int CreateExclusive(const std::string& path) override {
     return Opened(RecordingFileSystem::CreateExclusive(path));
   }
+  // Files opened for reading are closed through it too.
+  int OpenForReading(const std::string& path, platform::FileKind& kind) override {
+    return Opened(RecordingFileSystem::OpenForReading(path, kind));
+  }
+  int OpenRegularFile(const std::string& path) override {
+    return Opened(RecordingFileSystem::OpenRegularFile(path));
+  }
   long Write(int fd, const void* data, std::size_t size) override {
     if (fail_first_write && writes.empty()) {
       writes.push_back("(refused)");
@@ -101,10 +108,9 @@ struct Outcome {
 class PicturesWrittenAheadTest : public ConversionTest {
  protected:
   Outcome ConvertWith(const std::string& persons, WritesRecordingFileSystem& files) {
-    {
-      ScopedFileSystem scoped(files);
-      Convert(persons);
-    }
+    options_.System = &files;
+    Convert(persons);
+    options_.System = &Env::Default();
     Outcome outcome;
     for (const std::string& name : OutputNames()) outcome.files[name] = OutputBytes(name);
     outcome.placed = files.placed;
@@ -172,13 +178,11 @@ TEST_F(PicturesWrittenAheadTest, FailedWriteAheadLeavesThePictureToThePass) {
 // behind and holds no descriptor.
 TEST_F(PicturesWrittenAheadTest, PassFailingPartWayShowsNoLaterPicture) {
   WritesRecordingFileSystem files;
-  std::string message;
-  {
-    ScopedFileSystem scoped(files);
-    message = ConvertFailure(R"(<p id="1"><photo b64="T">QUJD</photo><file>a.jpg</file></p>
+  options_.System = &files;
+  const std::string message =
+      ConvertFailure(R"(<p id="1"><photo b64="T">QUJD</photo><file>a.jpg</file></p>
         <p id="a/b"/>
         <p id="3"><photo b64="T">REVG</photo><file>c.jpg</file></p>)");
-  }
   EXPECT_THAT(message, HasSubstr("position 1"));
   EXPECT_THAT(OutputNames(), ElementsAre("1.xml", "p_a.jpg"));
   EXPECT_EQ(files.open, 0);

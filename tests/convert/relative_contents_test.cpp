@@ -79,9 +79,9 @@ TEST_F(RelativeContentsConversionTest, DocumentsEndAsWhenEveryCopyWalksTheSource
     for (const auto& [label, persons] : kFamilies) {
       SCOPED_TRACE(label + (placed_only ? " (placed persons only)" : ""));
       state_.SelectPlaced = placed_only;
-      state_.Relatives = RelativeContents(0);  // keeps nothing
+      options_.RelativesKept = 0;  // keeps nothing
       const std::map<std::string, std::string> walked = ConvertAndRead(persons);
-      state_.Relatives = RelativeContents();
+      options_.RelativesKept = RelativeContents::kDefaultLimit;
       EXPECT_EQ(ConvertAndRead(persons), walked);
     }
   }

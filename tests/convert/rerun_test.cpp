@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "convert/conversion_fixture.h"
 #include "base/utf8_path.h"
+#include "convert/conversion_fixture.h"
 
 namespace tomil::testing {
 namespace {
@@ -37,8 +37,9 @@ class RerunTest : public ConversionTest {
   // Runs the pass again on persons and returns the names of the files it put in place.
   std::vector<std::string> RerunPlacing(std::string_view persons) {
     RecordingFileSystem files;
-    ScopedFileSystem scoped(files);
+    options_.System = &files;
     Convert(persons);
+    options_.System = &Env::Default();
     return files.placed;
   }
 };
@@ -48,15 +49,15 @@ TEST_F(RerunTest, UnchangedTreeTouchesNoFile) {
   const auto times = Times();
   ASSERT_EQ(times.size(), 5u);
   RecordingFileSystem files;
-  ScopedFileSystem scoped(files);
+  options_.System = &files;
 
   Convert(kFamily);
 
   EXPECT_EQ(files.created, 0);
   EXPECT_THAT(files.placed, IsEmpty());
   EXPECT_EQ(Times(), times);
-  EXPECT_EQ(state_.Files.Written, 0u);
-  EXPECT_EQ(state_.Files.Unchanged, 5u);
+  EXPECT_EQ(files_->Written, 0u);
+  EXPECT_EQ(files_->Unchanged, 5u);
 }
 
 TEST_F(RerunTest, ChangedPersonRewritesItsDocumentThoseThatEmbedItAndTheSummary) {
@@ -65,8 +66,8 @@ TEST_F(RerunTest, ChangedPersonRewritesItsDocumentThoseThatEmbedItAndTheSummary)
   changed.replace(changed.find("Анна"), std::string("Анна").size(), "Анна Ивановна");
 
   EXPECT_THAT(RerunPlacing(changed), ElementsAre("a.xml", "b.xml", "tree.xml"));
-  EXPECT_EQ(state_.Files.Written, 3u);
-  EXPECT_EQ(state_.Files.Unchanged, 2u);
+  EXPECT_EQ(files_->Written, 3u);
+  EXPECT_EQ(files_->Unchanged, 2u);
   EXPECT_THAT(Output("b.xml"), ::testing::HasSubstr("<parent id=\"a\"><n>Анна Ивановна</n>"));
 }
 

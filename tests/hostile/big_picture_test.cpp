@@ -160,11 +160,11 @@ TEST(BigDocument, ThreeHundredMegabyteDocumentFromAOneMegabyteSourceWithBoundedM
 }
 
 // A disk that takes its time over every large write.
-class SlowDisk : public FileSystem {
+class SlowDisk : public Env {
  public:
   long Write(int fd, const void* data, std::size_t size) override {
     if (size >= (1u << 20)) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    return FileSystem::Write(fd, data, size);
+    return Env::Write(fd, data, size);
   }
 };
 
@@ -182,10 +182,9 @@ TEST(BigDocument, APassWaitsForASlowDiskInsteadOfHoldingTheDocument) {
   fs::create_directory(paths.output);
   WriteBlowUpSource(paths.source, 300);
   SlowDisk disk;
-  const ScopedFileSystem slow(disk);
   const long before = PeakResidentBytes();
 
-  ASSERT_EQ(Convert(paths), std::nullopt);
+  ASSERT_EQ(Convert(paths, false, disk), std::nullopt);
 
   EXPECT_GT(fs::file_size(paths.output / "a.xml"), 300u << 20);
   if (kPeakMemoryTells) {

@@ -1,12 +1,15 @@
-// Faults of the disk while the summary, a person document or a picture is written: the pass ends
-// with an error naming the file and the system's reason, and leaves no partial file, no temporary
+// Faults of the disk while the summary, a person document or a picture is written, while the
+// source is read or the output folder listed: the pass ends with an error naming the file or
+// folder and the system's reason, and leaves no partial file, no temporary
 // file and no open descriptor; the earlier file of that name, and of every name not yet written,
 // stays exactly as it was.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -25,19 +28,37 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-enum class Step { None, Create, Write, Close, Rename };
+enum class Step { None, Create, Write, Close, Rename, ReadSource, ListFolder };
 
-// The real file system, except that one step of the n-th file created fails. The files are
-// counted in the order the pass creates them; every file put in place is noted by name.
-class FaultyFileSystem : public FileSystem {
+// The real file system, except that one step of the n-th file created fails, or reading the source
+// after its first bytes, or listing a folder. The files are counted in the order the pass creates
+// them; every file put in place is noted by name.
+class FaultyFileSystem : public Env {
  public:
   FaultyFileSystem(int victim, Step step, int error)
       : victim_(victim), step_(step), error_(error) {}
 
+  int OpenForReading(const std::string& path, platform::FileKind& kind) override {
+    const int fd = Env::OpenForReading(path, kind);
+    if (fd >= 0) source_fd_ = fd;
+    return fd;
+  }
+
+  // The source gives its first bytes, then fails.
+  long ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) override {
+    if (fd != source_fd_ || step_ != Step::ReadSource) return Env::ReadAt(fd, buffer, size, offset);
+    if (offset == 0) return Env::ReadAt(fd, buffer, std::min<std::size_t>(size, 64), offset);
+    return Fail();
+  }
+
+  int ListFolder(const std::string& folder, std::vector<std::string>& names) override {
+    return step_ == Step::ListFolder ? Fail() : Env::ListFolder(folder, names);
+  }
+
   int CreateExclusive(const std::string& path) override {
     const int index = created_++;
     if (index == victim_ && step_ == Step::Create) return Fail();
-    const int fd = FileSystem::CreateExclusive(path);
+    const int fd = Env::CreateExclusive(path);
     if (fd >= 0) {
       file_of_fd_[fd] = index;
       file_of_temporary_[path] = index;
@@ -48,17 +69,17 @@ class FaultyFileSystem : public FileSystem {
   int CreateUnnamed(const std::string& folder) override {
     const int index = created_++;
     if (index == victim_ && step_ == Step::Create) return Fail();
-    const int fd = FileSystem::CreateUnnamed(folder);
+    const int fd = Env::CreateUnnamed(folder);
     if (fd >= 0) file_of_fd_[fd] = index;
     return fd;
   }
 
   // The victim takes half of what it is given, then the disk is full.
   long Write(int fd, const void* data, std::size_t size) override {
-    if (!IsVictim(fd) || step_ != Step::Write) return FileSystem::Write(fd, data, size);
+    if (!IsVictim(fd) || step_ != Step::Write) return Env::Write(fd, data, size);
     if (!wrote_part_ && size > 1) {
       wrote_part_ = true;
-      return FileSystem::Write(fd, data, size / 2);
+      return Env::Write(fd, data, size / 2);
     }
     return Fail();
   }
@@ -67,13 +88,13 @@ class FaultyFileSystem : public FileSystem {
   int Close(int fd) override {
     const bool victim = IsVictim(fd);
     file_of_fd_.erase(fd);
-    const int result = FileSystem::Close(fd);
+    const int result = Env::Close(fd);
     return victim && step_ == Step::Close ? Fail() : result;
   }
 
   int Rename(const std::string& from, const std::string& to) override {
     const int index = file_of_temporary_.at(from);
-    return Place(index, to, [&] { return FileSystem::Rename(from, to); });
+    return Place(index, to, [&] { return Env::Rename(from, to); });
   }
 
   // An unnamed file is put in place by its link, unless it takes a temporary name first.
@@ -81,9 +102,9 @@ class FaultyFileSystem : public FileSystem {
     const int index = file_of_fd_.at(fd);
     if (IsTemporaryName(fs::path(to).filename().string())) {
       file_of_temporary_[to] = index;
-      return FileSystem::Link(fd, to);
+      return Env::Link(fd, to);
     }
-    return Place(index, to, [&] { return FileSystem::Link(fd, to); });
+    return Place(index, to, [&] { return Env::Link(fd, to); });
   }
 
   // The names of the files, in the order they were created (as far as they were put in place),
@@ -120,6 +141,7 @@ class FaultyFileSystem : public FileSystem {
   Step step_;
   int error_;
   int created_ = 0;
+  int source_fd_ = -1;
   bool wrote_part_ = false;
   std::map<int, int> file_of_fd_;
   std::map<std::string, int> file_of_temporary_;
@@ -151,9 +173,8 @@ const Reference& CleanRun() {
     root.Write("tree.xml", kSource);
     FaultyFileSystem recorder(-1, Step::None, 0);
     Reference result;
-    {
-      ScopedFileSystem installed(recorder);
-      if (std::optional<std::string> error = Convert(paths)) ADD_FAILURE() << *error;
+    if (std::optional<std::string> error = Convert(paths, false, recorder)) {
+      ADD_FAILURE() << *error;
     }
     result.order = recorder.Names();
     for (const std::string& name : kTargets) result.files[name] = ReadFile(paths.output / name);
@@ -202,11 +223,7 @@ TEST_P(DiskFaultTest, EndsWithAnErrorNamingTheFileAndLeavesEarlierFilesIntact) {
   for (const std::string& name : kTargets) root.Write("temp/" + name, Earlier(name));
 
   FaultyFileSystem faulty(victim, row.step, row.error);
-  std::optional<std::string> error;
-  {
-    ScopedFileSystem installed(faulty);
-    error = Convert(paths);
-  }
+  const std::optional<std::string> error = Convert(paths, false, faulty);
 
   ASSERT_TRUE(error.has_value()) << "the pass succeeded";
   EXPECT_THAT(*error,
@@ -226,6 +243,47 @@ INSTANTIATE_TEST_SUITE_P(Faults, DiskFaultTest, ::testing::ValuesIn(DiskFaults()
                          [](const ::testing::TestParamInfo<DiskFault>& param) {
                            return param.param.name;
                          });
+
+// The source cannot be read to its end, or the output folder cannot be listed: the pass ends before
+// anything is written, naming the file or folder and the system's reason.
+struct ReadFault {
+  std::string name;
+  Step step;
+  int error;
+  bool source;  // the source is named; otherwise the output folder
+};
+
+std::ostream& operator<<(std::ostream& out, const ReadFault& row) { return out << row.name; }
+
+class ReadFaultTest : public ::testing::TestWithParam<ReadFault> {};
+
+TEST_P(ReadFaultTest, EndsWithAnErrorNamingItAndWritesNothing) {
+  const ReadFault& row = GetParam();
+  ScratchDir root;
+  const RunPaths paths(root.Path());
+  // Large enough that the parse needs more than the first bytes.
+  std::string source(kSource);
+  source.insert(source.find("<Pers>"), "<!--" + std::string(4096, 'x') + "-->");
+  root.Write("tree.xml", source);
+  for (const std::string& name : kTargets) root.Write("temp/" + name, Earlier(name));
+  const TreePicture before = PictureTree(root.Path());
+
+  FaultyFileSystem faulty(-1, row.step, row.error);
+  const std::optional<std::string> error = Convert(paths, false, faulty);
+
+  ASSERT_TRUE(error.has_value()) << "the pass succeeded";
+  EXPECT_THAT(*error, HasSubstr(row.source ? paths.source.string() : paths.output.string()));
+  EXPECT_THAT(*error, HasSubstr(std::strerror(row.error)));
+  EXPECT_EQ(PictureTree(root.Path()), before);
+  EXPECT_THAT(faulty.Placed(), IsEmpty());
+  EXPECT_EQ(faulty.OpenDescriptors(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReadFaultTest,
+    ::testing::Values(ReadFault{"SourceReadFailsPartWay", Step::ReadSource, EIO, true},
+                      ReadFault{"OutputFolderCannotBeListed", Step::ListFolder, EACCES, false}),
+    [](const ::testing::TestParamInfo<ReadFault>& param) { return param.param.name; });
 
 // A folder where a file must go: the file cannot be put in place, and the folder stays as it is.
 TEST(DiskFault, FolderStandingWhereAFileMustBeWritten) {

@@ -36,7 +36,7 @@ std::string Describe(const fs::directory_entry& entry) {
 
 }  // namespace
 
-std::optional<std::string> Convert(const RunPaths& paths, bool select_placed) {
+std::optional<std::string> Convert(const RunPaths& paths, bool select_placed, Env& env) {
   ConversionState state;
   state.SourcePath = paths.source.string();
   state.OutputDir = paths.output.string() + "/";
@@ -44,7 +44,7 @@ std::optional<std::string> Convert(const RunPaths& paths, bool select_placed) {
   state.SelectPlaced = select_placed;
   QuietListener listener;
   try {
-    ConvertTree(state, listener);
+    ConvertTree(state, {.Listener = &listener, .System = &env});
   } catch (const Error& error) {
     return std::string(error.what());
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "convert/conversion_state.h"
+#include "platform/env.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil::testing {
@@ -30,8 +31,9 @@ struct RunPaths {
 };
 
 // Runs the whole pass. Returns the message of our own error, or nothing when the pass succeeded;
-// any other exception is a defect and reaches the test.
-std::optional<std::string> Convert(const RunPaths& paths, bool select_placed = false);
+// any other exception is a defect and reaches the test. Every file is reached through env.
+std::optional<std::string> Convert(const RunPaths& paths, bool select_placed = false,
+                                   Env& env = Env::Default());
 
 // What a folder holds: for every file and folder below it (by relative path) its kind, size and
 // modification time, enough to see that a run left it alone.

@@ -122,9 +122,9 @@ TEST_P(LockPlaceTest, IsRefusedWithAClearMessage) {
   for (const bool writable_only : {false, true}) {
     try {
       if (writable_only) {
-        OutputFolderLock::TakeIfWritable(folder);
+        OutputFolderLock::TakeIfWritable(Env::Default(), folder);
       } else {
-        OutputFolderLock::Take(folder);
+        OutputFolderLock::Take(Env::Default(), folder);
       }
       ADD_FAILURE() << "the folder was taken";
     } catch (const FileError& error) {

@@ -46,7 +46,7 @@ TEST(AtomicFileTest, AppearsWithEverythingWrittenOnlyOnCommit) {
   ScratchDir dir;
   const std::string target = dir.File("7.xml");
   {
-    AtomicFile file(target);
+    AtomicFile file(Env::Default(), target);
     file.Write("head,");
     file.Write(kLargeContent);
     file.Write(",tail");
@@ -62,7 +62,7 @@ TEST(AtomicFileTest, AppearsWithEverythingWrittenOnlyOnCommit) {
 // written.
 TEST(AtomicFileTest, NewFileIsSeenUnderNoOtherName) {
   ScratchDir dir;
-  AtomicFile file(dir.File("7.xml"));
+  AtomicFile file(Env::Default(), dir.File("7.xml"));
   file.Write(kLargeContent);
   EXPECT_THAT(Entries(dir.Path()), IsEmpty());
   file.Commit();
@@ -75,7 +75,7 @@ TEST(AtomicFileTest, NewFileIsSeenUnderNoOtherName) {
 TEST(AtomicFileTest, FileAppearingAtTheTargetMeanwhileIsReplaced) {
   ScratchDir dir;
   const std::string target = dir.File("7.xml");
-  AtomicFile file(target);
+  AtomicFile file(Env::Default(), target);
   file.Write(kLargeContent);
   dir.Write("7.xml", "someone else's");
   EXPECT_TRUE(file.Commit());
@@ -88,8 +88,9 @@ TEST(AtomicFileTest, FileAppearingAtTheTargetMeanwhileIsReplaced) {
 TEST(AtomicFileTest, FileSaidToBeAbsentIsWrittenWithoutLookingAtTheTarget) {
   ScratchDir dir;
   const std::string target = dir.Write("7.xml", kLargeContent);
-  EXPECT_FALSE(WriteFileAtomically(target, kLargeContent));
-  EXPECT_TRUE(WriteFileAtomically(target, kLargeContent, AtomicFile::Earlier::None));
+  EXPECT_FALSE(WriteFileAtomically(Env::Default(), target, kLargeContent));
+  EXPECT_TRUE(
+      WriteFileAtomically(Env::Default(), target, kLargeContent, AtomicFile::Earlier::None));
   EXPECT_EQ(ReadFile(target), kLargeContent);
   EXPECT_THAT(Entries(dir.Path()), ElementsAre("7.xml"));
 }
@@ -97,7 +98,7 @@ TEST(AtomicFileTest, FileSaidToBeAbsentIsWrittenWithoutLookingAtTheTarget) {
 TEST(AtomicFileTest, WithoutCommitLeavesNeitherFileNorTemporary) {
   ScratchDir dir;
   {
-    AtomicFile file(dir.File("7.xml"));
+    AtomicFile file(Env::Default(), dir.File("7.xml"));
     file.Write(kLargeContent);
   }
   EXPECT_THAT(Entries(dir.Path()), IsEmpty());
@@ -106,7 +107,7 @@ TEST(AtomicFileTest, WithoutCommitLeavesNeitherFileNorTemporary) {
 TEST(AtomicFileTest, EarlierFileStaysIntactUntilCommit) {
   ScratchDir dir;
   const std::string target = dir.Write("7.xml", "earlier");
-  AtomicFile file(target);
+  AtomicFile file(Env::Default(), target);
   file.Write(kLargeContent);
   EXPECT_EQ(ReadFile(target), "earlier");
   file.Commit();
@@ -117,7 +118,7 @@ TEST(AtomicFileTest, EarlierFileStaysIntactUntilCommit) {
 TEST(AtomicFileTest, WriteFileAtomicallyReplacesALongerFile) {
   ScratchDir dir;
   const std::string target = dir.Write("p_a.jpg", kLargeContent);
-  WriteFileAtomically(target, "short");
+  WriteFileAtomically(Env::Default(), target, "short");
   EXPECT_EQ(ReadFile(target), "short");
   EXPECT_THAT(Entries(dir.Path()), ElementsAre("p_a.jpg"));
 }
@@ -125,30 +126,30 @@ TEST(AtomicFileTest, WriteFileAtomicallyReplacesALongerFile) {
 enum class Step { Create, Write, Close, Rename };
 
 // The real system calls, except that one step fails with the given error.
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public Env {
  public:
   FaultyFileSystem(Step step, int error) : step_(step), error_(error) {}
 
   int CreateExclusive(const std::string& path) override {
-    return step_ == Step::Create ? Refuse() : FileSystem::CreateExclusive(path);
+    return step_ == Step::Create ? Refuse() : Env::CreateExclusive(path);
   }
   int CreateUnnamed(const std::string& folder) override {
-    return step_ == Step::Create ? Refuse() : FileSystem::CreateUnnamed(folder);
+    return step_ == Step::Create ? Refuse() : Env::CreateUnnamed(folder);
   }
   long Write(int fd, const void* data, std::size_t size) override {
-    return step_ == Step::Write ? Refuse() : FileSystem::Write(fd, data, size);
+    return step_ == Step::Write ? Refuse() : Env::Write(fd, data, size);
   }
   int Close(int fd) override {
-    int result = FileSystem::Close(fd);  // the descriptor is gone either way, as with close(2)
+    int result = Env::Close(fd);  // the descriptor is gone either way, as with close(2)
     return step_ == Step::Close ? Refuse() : result;
   }
   int Rename(const std::string& from, const std::string& to) override {
-    return step_ == Step::Rename ? Refuse() : FileSystem::Rename(from, to);
+    return step_ == Step::Rename ? Refuse() : Env::Rename(from, to);
   }
   // Linking an unnamed file at the target puts it in place, as a rename does.
   int Link(int fd, const std::string& to) override {
     const bool temporary = IsTemporaryName(std::filesystem::path(to).filename().string());
-    return step_ == Step::Rename && !temporary ? Refuse() : FileSystem::Link(fd, to);
+    return step_ == Step::Rename && !temporary ? Refuse() : Env::Link(fd, to);
   }
 
  private:
@@ -174,8 +175,7 @@ TEST_P(AtomicFileFaultTest, NamesTargetAndReasonAndKeepsEarlierFile) {
   const std::string target = dir.Write("7.xml", "earlier");
   FaultyFileSystem faulty(GetParam().step, GetParam().error);
   {
-    ScopedFileSystem scope(faulty);
-    EXPECT_THAT([&] { WriteFileAtomically(target, GetParam().content); },
+    EXPECT_THAT([&] { WriteFileAtomically(faulty, target, GetParam().content); },
                 ThrowsMessage<FileError>(
                     AllOf(HasSubstr(target), HasSubstr(std::strerror(GetParam().error)))));
   }
@@ -190,8 +190,7 @@ TEST_P(AtomicFileFaultTest, NamesTargetAndReasonAndLeavesNoFile) {
   const std::string target = dir.File("7.xml");
   FaultyFileSystem faulty(GetParam().step, GetParam().error);
   {
-    ScopedFileSystem scope(faulty);
-    EXPECT_THAT([&] { WriteFileAtomically(target, GetParam().content); },
+    EXPECT_THAT([&] { WriteFileAtomically(faulty, target, GetParam().content); },
                 ThrowsMessage<FileError>(
                     AllOf(HasSubstr(target), HasSubstr(std::strerror(GetParam().error)))));
   }
@@ -209,14 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 // Hands out at most a few bytes per call and is interrupted once, as write(2) may be.
-class ChunkedFileSystem : public FileSystem {
+class ChunkedFileSystem : public Env {
  public:
   long Write(int fd, const void* data, std::size_t size) override {
     if (++calls == 2) {
       errno = EINTR;
       return -1;
     }
-    return FileSystem::Write(fd, data, std::min<std::size_t>(size, 4093));
+    return Env::Write(fd, data, std::min<std::size_t>(size, 4093));
   }
   int calls = 0;
 };
@@ -225,10 +224,7 @@ TEST(AtomicFileTest, ContinuesShortAndInterruptedWrites) {
   ScratchDir dir;
   const std::string target = dir.File("7.xml");
   ChunkedFileSystem chunked;
-  {
-    ScopedFileSystem scope(chunked);
-    WriteFileAtomically(target, kLargeContent);
-  }
+  WriteFileAtomically(chunked, target, kLargeContent);
   EXPECT_GT(chunked.calls, 2);
   EXPECT_EQ(ReadFile(target), kLargeContent);
 }
@@ -236,14 +232,14 @@ TEST(AtomicFileTest, ContinuesShortAndInterruptedWrites) {
 TEST(AtomicFileTest, RefusesATooLongNameBeforeCreatingAnything) {
   ScratchDir dir;
   // No platform takes a file name of more than 255 characters.
-  EXPECT_THROW(AtomicFile(dir.File(std::string(256, 'n'))), FileError);
+  EXPECT_THROW(AtomicFile(Env::Default(), dir.File(std::string(256, 'n'))), FileError);
   EXPECT_THAT(Entries(dir.Path()), IsEmpty());
 }
 
 TEST(AtomicFileTest, MissingFolderFailsNamingTheTarget) {
   ScratchDir dir;
   const std::string target = dir.File("missing/7.xml");
-  EXPECT_THAT([&] { AtomicFile file(target); },
+  EXPECT_THAT([&] { AtomicFile file(Env::Default(), target); },
               ThrowsMessage<FileError>(AllOf(HasSubstr(target), HasSubstr(std::strerror(ENOENT)))));
   EXPECT_THAT(Entries(dir.Path()), IsEmpty());
 }

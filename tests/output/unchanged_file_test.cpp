@@ -20,15 +20,15 @@ using testing::ReadFile;
 using testing::ScratchDir;
 
 // The real file system, counting the files it creates and puts in place.
-class CountingFileSystem : public FileSystem {
+class CountingFileSystem : public Env {
  public:
   int CreateExclusive(const std::string& path) override {
     ++created;
-    return FileSystem::CreateExclusive(path);
+    return Env::CreateExclusive(path);
   }
   int Rename(const std::string& from, const std::string& to) override {
     ++renamed;
-    return FileSystem::Rename(from, to);
+    return Env::Rename(from, to);
   }
   int created = 0;
   int renamed = 0;
@@ -43,8 +43,8 @@ std::string Content(char last = 'z') {
 }
 
 // Writes bytes to target in uneven pieces, as the summary is written; returns what Commit says.
-bool WriteInPieces(const std::string& target, const std::string& bytes) {
-  AtomicFile file(target);
+bool WriteInPieces(Env& env, const std::string& target, const std::string& bytes) {
+  AtomicFile file(env, target);
   for (std::size_t at = 0; at < bytes.size();) {
     const std::size_t piece = std::min<std::size_t>(bytes.size() - at, 7'000 + at % 50'000);
     file.Write(std::string_view(bytes).substr(at, piece));
@@ -66,10 +66,9 @@ TEST(UnchangedFileTest, SameBytesLeaveTheFileUntouched) {
   const std::string target = dir.Write("7.xml", Content());
   const auto time = std::filesystem::last_write_time(target);
   CountingFileSystem files;
-  ScopedFileSystem scoped(files);
 
-  EXPECT_FALSE(WriteInPieces(target, Content()));
-  EXPECT_FALSE(WriteFileAtomically(target, Content()));
+  EXPECT_FALSE(WriteInPieces(files, target, Content()));
+  EXPECT_FALSE(WriteFileAtomically(files, target, Content()));
 
   EXPECT_EQ(files.created, 0);
   EXPECT_EQ(files.renamed, 0);
@@ -91,9 +90,8 @@ TEST_P(ChangedFileTest, IsReplacedWholeWithTheNewBytes) {
   ScratchDir dir;
   const std::string target = dir.Write("7.xml", GetParam().earlier);
   CountingFileSystem files;
-  ScopedFileSystem scoped(files);
 
-  EXPECT_TRUE(WriteInPieces(target, GetParam().now));
+  EXPECT_TRUE(WriteInPieces(files, target, GetParam().now));
 
   EXPECT_EQ(ReadFile(target), GetParam().now);
   EXPECT_EQ(files.renamed, 1);
@@ -119,7 +117,7 @@ TEST(UnchangedFileTest, LinkAtThePathIsReplacedNotFollowed) {
   std::filesystem::create_symlink(elsewhere, target, error);
   if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
 
-  EXPECT_TRUE(WriteFileAtomically(target, Content()));
+  EXPECT_TRUE(WriteFileAtomically(Env::Default(), target, Content()));
 
   EXPECT_FALSE(std::filesystem::is_symlink(target));
   EXPECT_EQ(ReadFile(target), Content());

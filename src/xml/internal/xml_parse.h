@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/env.h"
 #include "xml/source_store.h"
 #include "xml/xml_parsing.h"
 
@@ -16,9 +17,11 @@ namespace tomil::xml_internal {
 // anything in it is read, refuses nesting deeper than kMaxNestingDepth and elements with more than
 // kMaxAttributes attributes, and drops every text node that holds only white space. Tells progress
 // (when given) after every read, and element_ended (when given) of every element that ends. Fails
-// with Interrupted once stop (when given) is set, which it checks before every read.
+// with Interrupted once stop (when given) is set, which it checks before every read. Reads through
+// env.
 std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const ReadProgress& progress,
                                              const ElementEnded& element_ended = {},
-                                             const std::atomic<bool>* stop = nullptr);
+                                             const std::atomic<bool>* stop = nullptr,
+                                             Env& env = Env::Default());
 
 }  // namespace tomil::xml_internal

@@ -1,0 +1,57 @@
+#pragma once
+
+// The operating system as the conversion uses it: every call that reads, writes, lists or locks a
+// file goes through an Env that the program hands down, never through a global. Env::Default() is
+// the platform's own; a test hands in another that makes a step fail. Failures are told as in
+// platform.h: -1 (or false) with errno set.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tomil {
+
+class Env {
+ public:
+  Env() = default;
+  virtual ~Env() = default;
+  Env(const Env&) = delete;
+  Env& operator=(const Env&) = delete;
+
+  // The real operating system, one for the process.
+  static Env& Default();
+
+  // Reading (see platform.h).
+  virtual int OpenForReading(const std::string& path, platform::FileKind& kind);
+  virtual int OpenRegularFile(const std::string& path);
+  virtual long Read(int fd, void* buffer, std::size_t size);
+  virtual long ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
+  virtual int Rewind(int fd);
+  virtual bool StampOf(int fd, platform::FileStamp& stamp);
+  // The size of the file at path: false when it cannot be told.
+  virtual bool SizeOf(const std::string& path, std::uint64_t& size);
+  virtual bool IdentityOf(const std::string& path, platform::FileIdentity& identity);
+
+  // Writing (see platform.h). Link gives a file made by CreateUnnamed the name path; Rename
+  // replaces a file of the name to.
+  virtual int CreateExclusive(const std::string& path);
+  virtual int CreateUnnamed(const std::string& folder);
+  virtual int Link(int fd, const std::string& path);
+  virtual long Write(int fd, const void* data, std::size_t size);
+  virtual int Close(int fd);
+  virtual int Rename(const std::string& from, const std::string& to);
+  virtual int Remove(const std::string& path);
+  virtual int SpellAsWritten(const std::string& path);
+
+  // The names in folder (not "." and ".."), in no order: 0, or -1 with errno set.
+  virtual int ListFolder(const std::string& folder, std::vector<std::string>& names);
+
+  // The output folder's lock file (see platform::TakeLock).
+  virtual int TakeLock(const std::string& path);
+  virtual void ReleaseLock(const std::string& path, int fd);
+};
+
+}  // namespace tomil
