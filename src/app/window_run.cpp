@@ -9,6 +9,11 @@
 #include "output/output_paths.h"
 
 namespace tomil {
+namespace {
+
+constexpr std::size_t kNewsBacklog = 32;
+
+}  // namespace
 
 WindowRun::WindowRun(WindowStart start, WindowControls& controls)
     : start_(std::move(start)), controls_(controls) {}
@@ -59,13 +64,22 @@ void WindowRun::Button2Click() {
 bool WindowRun::CloseRequested() {
   if (!running_) return true;
   closing_ = true;
-  stop_ = true;
+  RequestStop();
   return false;
 }
 
 void WindowRun::StopPass() {
-  stop_ = true;
+  RequestStop();
   if (pass_.joinable()) pass_.join();
+}
+
+// A pass waiting for the window to take its news goes on at once, to meet the stop.
+void WindowRun::RequestStop() {
+  {
+    const std::lock_guard lock(news_mutex_);
+    stop_ = true;
+  }
+  news_taken_.notify_all();
 }
 
 // The pass's thread: everything the pass tells, and how it ended, goes to the window's thread as
@@ -91,11 +105,14 @@ void WindowRun::BusyChanged(bool busy) { Tell(PassNews(PassNews::Kind::Busy, 0, 
 void WindowRun::Finished() { Tell(PassNews(PassNews::Kind::Finished)); }
 
 // The window's thread is woken once for all the news that gathers until it takes them, so that a
-// fast pass cannot flood its queue.
+// fast pass cannot flood its queue. The pass keeps at most kNewsBacklog pieces ahead of the window,
+// so that every position is painted and the window, taking them a few at a time, still answers
+// its input (a close request above all) between them.
 void WindowRun::Tell(PassNews news) {
   bool wake = false;
   {
-    const std::lock_guard lock(news_mutex_);
+    std::unique_lock lock(news_mutex_);
+    news_taken_.wait(lock, [this] { return news_.size() < kNewsBacklog || stop_; });
     wake = news_.empty();
     news_.push_back(std::move(news));
   }
@@ -108,6 +125,7 @@ void WindowRun::TakePassNews() {
     const std::lock_guard lock(news_mutex_);
     taken.swap(news_);
   }
+  news_taken_.notify_all();
   for (PassNews& news : taken) {
     switch (news.kind) {
       case PassNews::Kind::Position:

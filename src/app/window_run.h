@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -110,6 +111,7 @@ class WindowRun : private PassListener {
   void Finished() override;
   void RunPass();
   void Tell(PassNews news);
+  void RequestStop();
 
   // On the window's thread.
   void ShowBusy(bool busy);
@@ -122,7 +124,9 @@ class WindowRun : private PassListener {
   ConversionState state_;
 
   std::mutex news_mutex_;
+  std::condition_variable news_taken_;
   std::vector<PassNews> news_;  // guarded by news_mutex_
+  // Set under news_mutex_, so that a pass waiting in Tell sees it.
   std::atomic<bool> stop_{false};
   std::thread pass_;
 

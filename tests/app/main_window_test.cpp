@@ -398,7 +398,7 @@ TEST(MainWindowTest, CloseDuringThePassStopsItKeepsTheEarlierSummaryAndEndsInter
     if (name == "family.xml" || name == ".tomilconv.lock") continue;
     EXPECT_FALSE(name.starts_with(".tomilconv-")) << name;
     const std::string document = testing::ReadFile(entry.path());
-    EXPECT_TRUE(document.ends_with("</r>\n") || document.ends_with("</r>")) << name;
+    EXPECT_TRUE(document.ends_with("</r>\n")) << name;
     ++documents;
   }
   EXPECT_LT(documents, static_cast<int>(kLargeTreePersons));

@@ -349,7 +349,7 @@ void ExpectWholeFilesAndTheEarlierSummary(const RunLayout& layout) {
     const std::string name = Narrow(entry.path().filename().wstring());
     if (name == "family.xml" || name == ".tomilconv.lock") continue;
     EXPECT_FALSE(name.starts_with(".tomilconv-")) << name;
-    EXPECT_TRUE(testing::ReadFile(entry.path()).ends_with("</r>")) << name;
+    EXPECT_TRUE(testing::ReadFile(entry.path()).ends_with("</r>\n")) << name;
   }
 }
 
