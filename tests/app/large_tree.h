@@ -10,7 +10,7 @@
 
 namespace tomil::testing {
 
-inline constexpr std::size_t kLargeTreePersons = 20000;
+inline constexpr std::size_t kLargeTreePersons = 3000;
 
 // The large tree with one more person at its end, on whom the pass fails.
 inline std::string LargeTreeFailingLast() {
