@@ -1,10 +1,13 @@
 // tomilconv: the converter's window program. It converts the export named by its first argument as
-// soon as its window comes up, and ends by itself when the conversion is done.
+// soon as its window comes up, and ends by itself when the conversion is done. Started without one,
+// it asks for the export first.
 
 #include <QApplication>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "app/export_chooser.h"
 #include "app/main_window.h"
 #include "app/run_paths.h"
 #include "platform/platform.h"
@@ -17,9 +20,16 @@ int main(int argc, char** argv) {
   tomil::WindowStart start;
   start.Arguments = tomil::CommandLineArguments(argc, argv);
   QApplication application(argc, argv);
+  if (start.Arguments.empty()) {
+    // Cancelled, the program ends as if it had never been started.
+    std::optional<std::string> chosen = tomil::ChooseExportFile();
+    if (!chosen) return 0;
+    start.Arguments.push_back(std::move(*chosen));
+  }
   tomil::TForm1 Form1(std::move(start));
   Form1.show();
   // A window manager activates a new window by itself; a bare X server only when asked.
   Form1.activateWindow();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  return status != 0 ? status : Form1.ExitStatus();
 }

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
@@ -113,6 +114,9 @@ TForm1::TForm1(WindowStart start, QWidget* parent)
   CreateControls();
 }
 
+// The pass's thread must be gone before the window it tells.
+TForm1::~TForm1() { run_.StopPass(); }
+
 void TForm1::CreateControls() {
   // Created in tab order: Button1 first, so that it takes the focus when the window is activated.
   Button1 = MakeButton(this, QStringLiteral("Button1"), QRect(16, 112, 9, 9),
@@ -155,6 +159,10 @@ bool TForm1::event(QEvent* event) {
       break;
   }
   return handled;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!run_.CloseRequested()) event->ignore();
 }
 
 void TForm1::FitOuterSize() {
@@ -200,10 +208,17 @@ void TForm1::ReportFailure(const std::string& message) {
   box.exec();
 }
 
+void TForm1::TakePendingInput() { QCoreApplication::processEvents(); }
+
+void TForm1::WakeWindowThread() {
+  QMetaObject::invokeMethod(
+      this, [this] { run_.TakePassNews(); }, Qt::QueuedConnection);
+}
+
 // Activation can come before the system has put the window on the screen (the offscreen platform
 // delivers it first); painting before then draws nothing, and the pass would run behind a blank
-// window. Only window-system events are handled meanwhile: user input waits until
-// the pass is over.
+// window. Only window-system events are handled meanwhile: user input waits until the window
+// is on the screen.
 void TForm1::WaitUntilOnScreen() {
   QWindow* window = windowHandle();
   if (window == nullptr || window->isExposed() || !isVisible()) return;

@@ -6,6 +6,7 @@
 
 #include "app/window_run.h"
 
+class QCloseEvent;
 class QEvent;
 class QLabel;
 class QPushButton;
@@ -13,14 +14,21 @@ class QPushButton;
 namespace tomil {
 
 // The converter's only window, in Qt's widgets. What it does, and when, is WindowRun's: it shows
-// the run's paths and the person at hand, runs the pass as soon as it is first activated and closes
-// itself when the pass is done. A failed pass is reported once, after which the window stays open;
-// Button1 runs the pass again.
+// the run's paths and the person at hand, runs the pass on a thread of its own as soon as it is
+// first activated and closes itself when the pass is done. A failed pass is reported once, after
+// which the window stays open; Button1 runs the pass again. What the pass tells reaches the window
+// as queued calls on the window's thread.
 class TForm1 : public QWidget, public WindowControls {
   Q_OBJECT
 
  public:
   explicit TForm1(WindowStart start, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The program's exit status once the window has closed.
+  int ExitStatus() const { return run_.ExitStatus(); }
+  // Whether a pass runs, its end not yet shown.
+  bool PassRunning() const { return run_.PassRunning(); }
 
   void ShowPaths(const std::string& source, const std::string& summary) override;
   void ShowPosition(std::size_t position) override;
@@ -30,9 +38,13 @@ class TForm1 : public QWidget, public WindowControls {
   void Close() override;
   // A modal critical message box captioned with the application's title.
   void ReportFailure(const std::string& message) override;
+  void TakePendingInput() override;
+  void WakeWindowThread() override;
 
  protected:
   bool event(QEvent* event) override;
+  // A close request while the pass runs stops the pass; the window closes once it has stopped.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateControls();

@@ -35,6 +35,8 @@ enum ControlId : int {
 // Posted at every activation, so that FormActivate runs once the window is up rather than in the
 // middle of being shown.
 constexpr UINT kFormActivate = WM_APP + 1;
+// Posted by the pass's thread: news for WindowRun::TakePassNews.
+constexpr UINT kPassNews = WM_APP + 2;
 
 RECT Place(int left, int top, int width, int height) {
   return {left, top, left + width, top + height};
@@ -128,6 +130,8 @@ TForm1::TForm1(HINSTANCE instance, WindowStart start)
 }
 
 TForm1::~TForm1() {
+  // The pass's thread must be gone before the window it tells.
+  run_.StopPass();
   if (form_ != nullptr) DestroyWindow(form_);
   DeleteObject(window_font_);
   DeleteObject(caption_font_);
@@ -170,6 +174,7 @@ LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LP
   if (message == WM_NCCREATE) {
     auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     form->form_ = window;
+    form->news_target_ = window;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
   }
   auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -188,6 +193,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kFormActivate:
       run_.FormActivate();
       return 0;
+    case kPassNews:
+      run_.TakePassNews();
+      return 0;
+    case WM_CLOSE:
+      // While the pass runs, a close request stops it; the window closes once it has stopped.
+      if (run_.CloseRequested()) DestroyWindow(form_);
+      return 0;
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kButton1) run_.Button1Click();
       if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kButton2) run_.Button2Click();
@@ -198,7 +210,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       SetCursor(LoadCursorW(nullptr, IDC_WAIT));
       return TRUE;
     case WM_DESTROY:
-      PostQuitMessage(0);
+      PostQuitMessage(run_.ExitStatus());
       return 0;
     case WM_NCDESTROY:
       SetWindowLongPtrW(form_, GWLP_USERDATA, 0);
@@ -261,6 +273,22 @@ void TForm1::ReportFailure(const std::string& message) {
   MessageBoxW(form_, Widen(message).c_str(), Widen(ProgramTitle(ModuleFileName())).c_str(),
               MB_OK | MB_ICONERROR);
 }
+
+// Handled as the message loop would, while WindowRun still counts the pass as running, so that the
+// buttons ignore it: the report that follows must be read, not answered by a key typed before it.
+void TForm1::TakePendingInput() {
+  MSG message{};
+  const UINT ranges[][2] = {{WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}};
+  for (const auto& range : ranges) {
+    while (PeekMessageW(&message, nullptr, range[0], range[1], PM_REMOVE)) {
+      if (IsDialogMessageW(form_, &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
+void TForm1::WakeWindowThread() { PostMessageW(news_target_, kPassNews, 0, 0); }
 
 int RunWindow(TForm1& form, int show) {
   HWND window = form.Handle();

@@ -10,9 +10,11 @@
 namespace tomil {
 
 // The converter's only window, in the system's own controls. What it does, and when, is
-// WindowRun's: it shows the run's paths and the person at hand, runs the pass as soon as it is
-// first activated and closes itself when the pass is done, which ends the message loop. A failed
-// pass is reported once, after which the window stays open; Button1 runs the pass again.
+// WindowRun's: it shows the run's paths and the person at hand, runs the pass on a thread of its
+// own as soon as it is first activated and closes itself when the pass is done, which ends the
+// message loop with WindowRun's exit status. A failed pass is reported once, after which the window
+// stays open; Button1 runs the pass again. What the pass tells reaches the window as a private
+// message.
 class TForm1 : public WindowControls {
  public:
   TForm1(HINSTANCE instance, WindowStart start);
@@ -30,6 +32,8 @@ class TForm1 : public WindowControls {
   void Close() override;
   // A modal message box with the error icon, captioned with the application's title.
   void ReportFailure(const std::string& message) override;
+  void TakePendingInput() override;
+  void WakeWindowThread() override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -43,6 +47,8 @@ class TForm1 : public WindowControls {
   HFONT window_font_ = nullptr;
   HFONT caption_font_ = nullptr;
   HWND form_ = nullptr;
+  // The window that the pass's news is posted to: set once, before any pass, and never changed.
+  HWND news_target_ = nullptr;
   HWND Button1 = nullptr;
   HWND Button2 = nullptr;
   HWND Label1 = nullptr;

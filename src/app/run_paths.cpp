@@ -1,5 +1,6 @@
 #include "app/run_paths.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tomil {
@@ -85,7 +86,26 @@ std::size_t ReadItem(std::string_view line, std::size_t pos, std::string& item) 
   return pos;
 }
 
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsWindowsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The argument with the platform's own separator: Windows reads "/" as "\".
+std::string WithSeparators(std::string_view argument, PathStyle style) {
+  std::string path(argument);
+  if (style == PathStyle::Windows) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
 }  // namespace
+
+bool NamesItsFile(std::string_view argument, PathStyle style) {
+  if (style == PathStyle::Posix) return argument.starts_with('/');
+  const bool drive = argument.size() >= 2 && IsAsciiLetter(argument[0]) && argument[1] == ':';
+  const bool network =
+      argument.size() >= 2 && IsWindowsSeparator(argument[0]) && IsWindowsSeparator(argument[1]);
+  return drive || network;
+}
 
 std::string_view FolderPart(std::string_view path, PathStyle style) {
   return path.substr(0, FolderLength(path, style));
@@ -98,8 +118,10 @@ std::string_view FileNamePart(std::string_view path, PathStyle style) {
 RunPaths ResolveRunPaths(std::string_view programPath, std::string_view firstArgument,
                          PathStyle style) {
   RunPaths paths;
-  paths.SourcePath = BaseDir(ProgramFolder(programPath, style), style);
-  paths.SourcePath += firstArgument;
+  if (!NamesItsFile(firstArgument, style)) {
+    paths.SourcePath = BaseDir(ProgramFolder(programPath, style), style);
+  }
+  paths.SourcePath += WithSeparators(firstArgument, style);
   paths.SummaryPath = FolderPart(paths.SourcePath, style);
   paths.SummaryPath += TempFolder(style);
   paths.SummaryPath += FileNamePart(paths.SourcePath, style);

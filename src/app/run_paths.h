@@ -17,7 +17,7 @@ inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
 #endif
 
 struct RunPaths {
-  std::string SourcePath;   // the base folder followed by the first argument
+  std::string SourcePath;   // the first argument, after the base folder unless it is absolute
   std::string SummaryPath;  // the source's folder, then "temp", then the source's file name
   std::string OutputDir;    // the summary's folder, ending with a delimiter
 };
@@ -27,10 +27,18 @@ std::string_view FolderPart(std::string_view path, PathStyle style);
 // Everything after the last delimiter.
 std::string_view FileNamePart(std::string_view path, PathStyle style);
 
+// Whether the argument names its file without the base folder: on POSIX a path from the root; on
+// Windows one from a drive's root ("C:\x.xml", "C:/x.xml"), a network path ("\\server\share\x.xml")
+// or one that names a drive without its root ("C:x.xml", from that drive's current folder, which no
+// folder of ours can precede).
+bool NamesItsFile(std::string_view argument, PathStyle style);
+
 // Derives the run's paths from the program's own path and the first argument (empty when none was
-// given). The base folder is the parent of the program's folder, or the root when the program sits
-// in or just below it; the argument is appended to it as it is, absolute or not. Checks nothing: a
-// missing file or folder is the pass's to meet.
+// given). An argument that NamesItsFile is the source as it is (a file dropped on the program,
+// "Open with", a desktop entry); any other is appended to the base folder, the parent of the
+// program's folder, or the root when the program sits in or just below it. On Windows "/" in the
+// argument separates folders as "\" does, as the system reads it, and is written as "\". Checks
+// nothing: a missing file or folder is the pass's to meet.
 RunPaths ResolveRunPaths(std::string_view programPath, std::string_view firstArgument,
                          PathStyle style = kNativePathStyle);
 

@@ -3,6 +3,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
 add_library(tomil_window STATIC
+  export_chooser.cpp
   main_window.cpp
   main_window.h
   window_title.cpp

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/run_paths.h"
@@ -20,13 +25,13 @@ struct WindowStart {
 };
 
 // What the run asks of the window's controls. Each window toolkit implements it with its own
-// widgets; the order of the calls is WindowRun's alone. Texts are UTF-8.
+// widgets; the order of the calls is WindowRun's alone. Texts are UTF-8. Everything but
+// WakeWindowThread is called on the window's thread.
 class WindowControls {
  public:
   virtual ~WindowControls() = default;
 
-  // Label4 shows the source, Label3 the summary, and the whole window is repainted at once: the
-  // pass that follows does not return to the event loop.
+  // Label4 shows the source, Label3 the summary, and the whole window is repainted at once.
   virtual void ShowPaths(const std::string& source, const std::string& summary) = 0;
   // Label6 shows the position of the person at hand and is repainted at once.
   virtual void ShowPosition(std::size_t position) = 0;
@@ -37,38 +42,102 @@ class WindowControls {
   virtual void PressButton1() = 0;
   // Button2 is pressed as a click would press it; its handler is WindowRun::Button2Click.
   virtual void PressButton2() = 0;
-  // Closes the window, which ends the program.
+  // Closes the window, which ends the program with WindowRun::ExitStatus.
   virtual void Close() = 0;
   // Shows a failure to the user in one modal report; returns when the user has read it.
   virtual void ReportFailure(const std::string& message) = 0;
+  // Input that reached the window while the pass ran and still waits is handled now (the buttons
+  // ignore it), so that none of it is left to answer the report that follows.
+  virtual void TakePendingInput() = 0;
+  // Called on the pass's thread: asks the window's thread to call WindowRun::TakePassNews soon.
+  // Must not wait for the window's thread.
+  virtual void WakeWindowThread() = 0;
 };
 
+// How a program that closed its window ends: 0 after a successful pass (or before any pass), 1
+// after a failed one, and 130 when the window was closed while a pass ran, the status of the
+// command-line program stopped by Ctrl-C, which this stop is.
+inline constexpr int kWindowFailedStatus = 1;
+inline constexpr int kWindowInterruptedStatus = 130;
+
 // The window's run, the same under every toolkit: the first activation shows the run's paths and
-// presses Button1, which runs the conversion pass; the pass shows each person's position and
-// presses Button2 when done, which closes the window. A failure is reported once and leaves the
-// window idle; Button1 runs a fresh pass.
-class WindowRun : public PassListener {
+// presses Button1, which starts the conversion pass on a thread of its own; the window's thread
+// only paints and takes input meanwhile. What the pass tells arrives on the window's thread
+// (TakePassNews): each person's position is shown, and when the pass is done Button2 is pressed,
+// which closes the window. A failure is reported once and leaves the window idle; Button1 runs a
+// fresh pass. While a pass runs, the buttons do nothing, and a close request stops the pass (as
+// Ctrl-C stops the command-line program's) and closes the window once it has stopped.
+class WindowRun : private PassListener {
  public:
   WindowRun(WindowStart start, WindowControls& controls);
+  // Stops a pass that still runs and waits for it.
+  ~WindowRun() override;
+  WindowRun(const WindowRun&) = delete;
+  WindowRun& operator=(const WindowRun&) = delete;
 
   // The window was activated. Only the first activation starts the run; returning to the window
   // later, for instance when a failure report closes, leaves it idle.
   void FormActivate();
   void Button1Click();
   void Button2Click();
+  // The user or the system asks the window to close. Says whether it may close now; while a pass
+  // runs it may not: the pass is asked to stop, and the window is closed when it has.
+  bool CloseRequested();
+  // On the window's thread, after WakeWindowThread: shows what the pass told since the last call,
+  // and ends the pass's run when it is over.
+  void TakePassNews();
+  // Stops a running pass and waits for its thread, without showing anything more.
+  void StopPass();
+  // Whether a pass has been started and its end not yet taken by TakePassNews.
+  bool PassRunning() const { return running_; }
+  // The program's exit status once its window has closed (see kWindowFailedStatus).
+  int ExitStatus() const { return exit_status_; }
 
+ private:
+  // What the pass tells the window, in order.
+  struct PassNews {
+    enum class Kind { Position, Busy, Finished, Failed, Interrupted, Ended };
+    explicit PassNews(Kind what, std::size_t at = 0, bool on = false, std::string message = {})
+        : kind(what), position(at), busy(on), failure(std::move(message)) {}
+    Kind kind;
+    std::size_t position;
+    bool busy;
+    std::string failure;
+  };
+
+  // On the pass's thread.
   void PersonStarted(std::size_t position, std::size_t count) override;
   void BusyChanged(bool busy) override;
   void Finished() override;
+  void RunPass();
+  void Tell(PassNews news);
+  void RequestStop();
 
- private:
+  // On the window's thread.
+  void ShowBusy(bool busy);
+  void EndPass();
   void Report(const std::string& message);
 
   WindowStart start_;
   WindowControls& controls_;
+  // Touched by the pass's thread only while a pass runs, by the window's thread otherwise.
   ConversionState state_;
+
+  std::mutex news_mutex_;
+  std::condition_variable news_taken_;
+  std::vector<PassNews> news_;  // guarded by news_mutex_
+  // Set under news_mutex_, so that a pass waiting in Tell sees it.
+  std::atomic<bool> stop_{false};
+  std::thread pass_;
+
+  // The window's thread's own.
   bool activated_ = false;
   bool busy_ = false;
+  bool running_ = false;
+  bool closing_ = false;
+  // How the running pass ended (Finished, Failed or Interrupted), once told.
+  PassNews outcome_{PassNews::Kind::Finished};
+  int exit_status_ = 0;
 };
 
 }  // namespace tomil

@@ -4,9 +4,14 @@
 # tools/make_icon.py.
 enable_language(RC)
 
-add_library(tomil_window STATIC main_window_win32.cpp main_window_win32.h)
+add_library(tomil_window STATIC
+  export_chooser_win32.cpp
+  main_window_win32.cpp
+  main_window_win32.h
+)
 target_include_directories(tomil_window PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(tomil_window PUBLIC tomil_window_run PRIVATE tomil_warnings)
+# comdlg32: the file chooser.
+target_link_libraries(tomil_window PUBLIC tomil_window_run comdlg32 PRIVATE tomil_warnings)
 # The wide (UTF-16) forms of the system's functions and macros, never the code page's.
 target_compile_definitions(tomil_window PUBLIC UNICODE _UNICODE)
 

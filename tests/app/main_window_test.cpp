@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,10 +15,14 @@
 #include <QTimer>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/choose_export.h"
+#include "app/export_chooser.h"
+#include "app/large_tree.h"
 #include "app/program_title.h"
 #include "app/window_sources.h"
 #include "app/window_title.h"
@@ -28,7 +33,9 @@ namespace tomil {
 namespace {
 
 using testing::kFailsAtSecond;
+using testing::kLargeTreePersons;
 using testing::kThreePersons;
+using testing::LargeTreeFailingLast;
 using testing::ScratchDir;
 
 constexpr int kTimeoutMs = 20000;
@@ -68,6 +75,13 @@ class RunLayout {
   }
 
   void ReplaceSource(std::string_view source) const { dir_.Write("data/family.xml", source); }
+  void WriteOutput(std::string_view name, std::string_view bytes) const {
+    dir_.Write("data/temp/" + std::string(name), bytes);
+  }
+  std::string Output(std::string_view name) const {
+    return testing::ReadFile(dir_.Path() / "data" / "temp" / name);
+  }
+  std::filesystem::path OutputDir() const { return dir_.Path() / "data" / "temp"; }
   std::string Source() const { return dir_.File("data/family.xml"); }
   std::string Summary() const { return dir_.File("data/temp/family.xml"); }
   bool Written(std::string_view name) const {
@@ -104,8 +118,8 @@ class RecordingForm : public TForm1 {
   }
 };
 
-// The texts Label6 had whenever it was painted. The pass never returns to the event loop, so a
-// position shows up here only when the label was repainted at once.
+// The texts Label6 had whenever it was painted. The window's thread may take several positions from
+// the pass at once, so a position shows up here only when the label was repainted at once.
 class PaintLog : public QObject {
  public:
   explicit PaintLog(QLabel* label) : label_(label) { label->installEventFilter(this); }
@@ -255,6 +269,7 @@ TEST(MainWindowTest, Button1RunsTheFailingPassAgainAndReportsAgain) {
 
   Button(form, "Button1")->click();
 
+  ASSERT_TRUE(WaitReports(form, 2));
   ASSERT_EQ(form.reports.size(), 2u);
   EXPECT_EQ(form.reports[1].message, form.reports[0].message);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -307,6 +322,86 @@ TEST(MainWindowTest, FailureReportIsOneCriticalMessageBoxTitledWithTheApplicatio
   EXPECT_EQ(boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   EXPECT_FALSE(boxes[0].busy_cursor);
   EXPECT_TRUE(form.isVisible());
+}
+
+// Waits until the pass of a large tree is converting persons, its end not yet taken by the window.
+void WaitUntilConverting(const TForm1& form) {
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !Label(form, "Label6")->text().isEmpty(); }, kTimeoutMs));
+  ASSERT_TRUE(form.PassRunning()) << "the tree is too small to act during its pass";
+}
+
+// The window answers while the pass runs: keys and clicks reach it, and its buttons ignore them
+// (no second pass, no early close). The failure of the last person is then reported in one box that
+// stays until answered, and closing the window after it ends the program with status 1.
+TEST(MainWindowTest, InputDuringThePassIsIgnoredAndTheReportStaysUntilAnswered) {
+  std::vector<QString> boxes;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    boxes.push_back(box->text());
+    box->button(QMessageBox::Ok)->click();
+  });
+  RunLayout layout(LargeTreeFailingLast());
+  TForm1 form(layout.Run());
+  PaintLog label6(Label(form, "Label6"));
+
+  Start(form);
+  WaitUntilConverting(form);
+  QPushButton* button1 = Button(form, "Button1");
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape}) {
+    QTest::keyClick(button1, key);
+  }
+  QTest::mouseClick(button1, Qt::LeftButton);
+  QTest::mouseClick(Button(form, "Button2"), Qt::LeftButton);
+  EXPECT_TRUE(form.PassRunning());
+  EXPECT_TRUE(form.isVisible());
+  answer.start(10);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, kTimeoutMs));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].contains("last")) << boxes[0].toStdString();
+  // One pass, every person's position painted once.
+  EXPECT_EQ(label6.texts.size(), kLargeTreePersons + 1);
+  EXPECT_EQ(Label(form, "Label6")->text(), QString::number(kLargeTreePersons));
+  EXPECT_FALSE(layout.Written("family.xml"));
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.ExitStatus(), 1);
+
+  form.close();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.ExitStatus(), 1);
+}
+
+// Closing the window while its pass runs stops the pass, as Ctrl-C stops the command-line
+// program's: the window goes once the pass has stopped, without a report, every file it leaves is
+// whole, the earlier summary is kept, and the status is that of an interrupted run.
+TEST(MainWindowTest, CloseDuringThePassStopsItKeepsTheEarlierSummaryAndEndsInterrupted) {
+  RunLayout layout(LargeTreeFailingLast());
+  layout.WriteOutput("family.xml", "earlier summary");
+  RecordingForm form(layout.Run());
+
+  Start(form);
+  WaitUntilConverting(form);
+  form.close();
+  EXPECT_TRUE(form.isVisible());
+
+  ASSERT_TRUE(WaitClosed(form));
+  EXPECT_TRUE(form.reports.empty());
+  EXPECT_EQ(form.ExitStatus(), kWindowInterruptedStatus);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(layout.Output("family.xml"), "earlier summary");
+  int documents = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(layout.OutputDir())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "family.xml" || name == ".tomilconv.lock") continue;
+    EXPECT_FALSE(name.starts_with(".tomilconv-")) << name;
+    const std::string document = testing::ReadFile(entry.path());
+    EXPECT_TRUE(document.ends_with("</r>\n")) << name;
+    ++documents;
+  }
+  EXPECT_LT(documents, static_cast<int>(kLargeTreePersons));
 }
 
 TEST(MainWindowTest, Button1HoldsTheFocusFromActivationAndTabGoesToButton2) {
@@ -412,6 +507,54 @@ TEST(MainWindowTest, FontsColourAndIcon) {
   EXPECT_TRUE(form.autoFillBackground());
   ASSERT_FALSE(form.windowIcon().isNull());
   EXPECT_FALSE(form.windowIcon().pixmap(32, 32).isNull());
+}
+
+// Answers the export chooser once it is up (Qt's own dialog, which a test can drive): chooses the
+// file, or cancels when there is none. Says what the dialog showed.
+struct ChooserSeen {
+  QString title;
+  QStringList filters;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+};
+
+std::optional<std::string> ChooseAnswering(const QString& file, ChooserSeen& seen) {
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(widget);
+      if (dialog == nullptr || !dialog->isVisible()) continue;
+      seen = {dialog->windowTitle(), dialog->nameFilters(), dialog->fileMode()};
+      if (file.isEmpty()) {
+        dialog->reject();
+      } else {
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it, QDialog does not
+      }
+    }
+  });
+  answer.start(10);
+  return ChooseExportFile(QFileDialog::DontUseNativeDialog);
+}
+
+TEST(ChooseExportFileTest, ShowsTheChooserForExportsAndGivesTheChosenFilesAbsolutePath) {
+  ScratchDir dir;
+  const std::string file = dir.Write("мои выгрузки/family.xml", kThreePersons);
+  ChooserSeen seen;
+
+  const std::optional<std::string> chosen = ChooseAnswering(QString::fromStdString(file), seen);
+
+  EXPECT_EQ(seen.title, QString::fromStdString(ChooseExportTitle()));
+  ASSERT_EQ(seen.filters.size(), 2);
+  EXPECT_TRUE(seen.filters[0].endsWith("(*.xml)")) << seen.filters[0].toStdString();
+  EXPECT_TRUE(seen.filters[1].endsWith("(*)")) << seen.filters[1].toStdString();
+  EXPECT_EQ(seen.mode, QFileDialog::ExistingFile);
+  EXPECT_EQ(chosen, file);
+}
+
+TEST(ChooseExportFileTest, CancelGivesNothing) {
+  ChooserSeen seen;
+  EXPECT_EQ(ChooseAnswering(QString(), seen), std::nullopt);
+  EXPECT_FALSE(seen.title.isEmpty());
 }
 
 TEST(ApplicationTitleTest, IsTheProgramNameUpToItsFirstDotLowerCasedAfterItsFirstLetter) {

@@ -44,12 +44,28 @@ TEST(ResolveRunPathsTest, WindowsPaths) {
       {R"(C:\A\prog.exe)", "family.xml", R"(C:\family.xml)", R"(C:\temp\family.xml)",
        R"(C:\temp\)"},
       {R"(C:\prog.exe)", "family.xml", R"(C:\family.xml)", R"(C:\temp\family.xml)", R"(C:\temp\)"},
-      // A forward slash does not split, so the summary's file name keeps it.
-      {R"(C:\A\B\prog.exe)", "data/family.xml", R"(C:\A\data/family.xml)",
-       R"(C:\A\temp\data/family.xml)", R"(C:\A\temp\)"},
-      // An absolute argument is appended unchanged; its colon ends a folder part.
-      {R"(C:\A\B\prog.exe)", R"(D:\x.xml)", R"(C:\A\D:\x.xml)", R"(C:\A\D:\temp\x.xml)",
-       R"(C:\A\D:\temp\)"},
+      // A forward slash separates folders in the argument as a backslash does, as Windows reads it.
+      {R"(C:\A\B\prog.exe)", "data/family.xml", R"(C:\A\data\family.xml)",
+       R"(C:\A\data\temp\family.xml)", R"(C:\A\data\temp\)"},
+      // An absolute argument is the source as it is: from a drive's root, with either separator,
+      // or a network path.
+      {R"(C:\A\B\prog.exe)", R"(D:\x.xml)", R"(D:\x.xml)", R"(D:\temp\x.xml)", R"(D:\temp\)"},
+      {R"(C:\A\B\prog.exe)", "d:/Мои документы/x.xml", R"(d:\Мои документы\x.xml)",
+       R"(d:\Мои документы\temp\x.xml)", R"(d:\Мои документы\temp\)"},
+      {R"(C:\A\B\prog.exe)", R"(\\server\share\x.xml)", R"(\\server\share\x.xml)",
+       R"(\\server\share\temp\x.xml)", R"(\\server\share\temp\)"},
+      {R"(C:\A\B\prog.exe)", "//server/share/x.xml", R"(\\server\share\x.xml)",
+       R"(\\server\share\temp\x.xml)", R"(\\server\share\temp\)"},
+      // A drive without its root names the drive's current folder, which no base folder can
+      // precede: taken as it is, the output folder beside it on that drive.
+      {R"(C:\A\B\prog.exe)", "D:x.xml", "D:x.xml", R"(D:temp\x.xml)", R"(D:temp\)"},
+      // A single leading separator is no drive and no network path: appended like any other
+      // argument (the system reads the doubled separator as one).
+      {R"(C:\A\B\prog.exe)", R"(\x.xml)", R"(C:\A\\x.xml)", R"(C:\A\\temp\x.xml)",
+       R"(C:\A\\temp\)"},
+      // Only a letter names a drive.
+      {R"(C:\A\B\prog.exe)", "1:x.xml", R"(C:\A\1:x.xml)", R"(C:\A\1:temp\x.xml)",
+       R"(C:\A\1:temp\)"},
       // The base folder is cut at a forward slash too, although folder parts never are.
       {R"(C:\A/B\prog.exe)", "family.xml", R"(C:\A/family.xml)", R"(C:\temp\A/family.xml)",
        R"(C:\temp\)"},
@@ -77,8 +93,12 @@ TEST(ResolveRunPathsTest, PosixPaths) {
       {"/A/B/prog", R"(data\family.xml)", R"(/A/data\family.xml)", R"(/A/temp/data\family.xml)",
        "/A/temp/"},
       {"/A/B/prog", "D:x.xml", "/A/D:x.xml", "/A/temp/D:x.xml", "/A/temp/"},
-      // An absolute argument is appended unchanged as well.
-      {"/A/B/prog", "/x.xml", "/A//x.xml", "/A//temp/x.xml", "/A//temp/"},
+      // An absolute argument is the source as it is.
+      {"/A/B/prog", "/x.xml", "/x.xml", "/temp/x.xml", "/temp/"},
+      {"/A/B/prog", "/home/анна/Загрузки/x.xml", "/home/анна/Загрузки/x.xml",
+       "/home/анна/Загрузки/temp/x.xml", "/home/анна/Загрузки/temp/"},
+      {"/A/B/prog", "//srv/x.xml", "//srv/x.xml", "//srv/temp/x.xml", "//srv/temp/"},
+      {"prog", "/x.xml", "/x.xml", "/temp/x.xml", "/temp/"},
       {"prog", "family.xml", "family.xml", "temp/family.xml", "temp/"},
       {"prog", "", "", "temp/", "temp/"},
   };

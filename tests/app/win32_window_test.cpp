@@ -13,14 +13,18 @@
 #include <thread>
 #include <vector>
 
+#include "app/choose_export.h"
+#include "app/large_tree.h"
 #include "app/window_sources.h"
-#include "text/wide_text.h"
 #include "testing/scratch_dir.h"
+#include "text/wide_text.h"
 
 namespace tomil {
 namespace {
 
 using testing::kFailsAtSecond;
+using testing::kLargeTreePersons;
+using testing::LargeTreeFailingLast;
 using testing::ScratchDir;
 
 constexpr auto kTimeout = std::chrono::seconds(60);
@@ -77,6 +81,9 @@ class RunLayout {
     return std::filesystem::exists(dir_.Path() / "data" / "temp" / name);
   }
   std::string Summary() const { return testing::ReadFile(dir_.Path() / "data/temp/family.xml"); }
+  std::string Source() const { return Narrow((dir_.Path() / "data" / "family.xml").wstring()); }
+  std::filesystem::path OutputDir() const { return dir_.Path() / "data" / "temp"; }
+  void WriteSummary(std::string_view bytes) const { dir_.Write("data/temp/family.xml", bytes); }
 
  private:
   ScratchDir dir_;
@@ -246,8 +253,9 @@ TEST(Win32WindowTest, FailureIsReportedOnceAndTheWindowStaysOpenUntilClosed) {
   EXPECT_TRUE(program.Running());
   EXPECT_TRUE(program.Windows("#32770").empty());
 
+  // Closed after a failure, the program ends with status 1.
   PostMessageW(form, WM_CLOSE, 0, 0);
-  EXPECT_EQ(program.ExitStatus(), 0u);
+  EXPECT_EQ(program.ExitStatus(), 1u);
 }
 
 TEST(Win32WindowTest, WindowAndControlsSitWhereDesignedAndShowTheRun) {
@@ -310,6 +318,153 @@ TEST(Win32WindowTest, WindowAndControlsSitWhereDesignedAndShowTheRun) {
   for (const std::size_t shown : {4u, 5u, 7u}) {
     EXPECT_GT(PlaceOf(children[shown]).right, 136 + 2) << TextOf(children[shown]);
   }
+}
+
+// Whether the window answers a message within a second, as the system asks before it calls a window
+// "Not Responding".
+bool Answers(HWND window) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result) != 0;
+}
+
+// The form of a started program once its pass converts persons: Label6 shows a position and no
+// report is up yet.
+HWND FormWhileConverting(const Process& program) {
+  HWND form = nullptr;
+  EXPECT_TRUE(WaitFor([&] {
+    const std::vector<HWND> forms = program.Windows("TForm1");
+    if (forms.empty()) return false;
+    const std::vector<HWND> controls = Children(forms[0]);
+    if (controls.size() < 8 || TextOf(controls[7]).empty()) return false;
+    form = forms[0];
+    return true;
+  }));
+  return form;
+}
+
+// The output folder holds the earlier summary and only whole person documents, no temporary file.
+void ExpectWholeFilesAndTheEarlierSummary(const RunLayout& layout) {
+  EXPECT_EQ(layout.Summary(), "earlier summary");
+  for (const auto& entry : std::filesystem::directory_iterator(layout.OutputDir())) {
+    const std::string name = Narrow(entry.path().filename().wstring());
+    if (name == "family.xml" || name == ".tomilconv.lock") continue;
+    EXPECT_FALSE(name.starts_with(".tomilconv-")) << name;
+    EXPECT_TRUE(testing::ReadFile(entry.path()).ends_with("</r>\n")) << name;
+  }
+}
+
+// While the pass runs, the window answers; keys typed meanwhile are taken by the window, whose
+// buttons ignore them, and none is left to answer the report of the failure that ends the pass.
+TEST(Win32WindowTest, KeysTypedDuringThePassNeverAnswerTheReport) {
+  RunLayout layout(LargeTreeFailingLast());
+  Process program(layout, L"data\\family.xml");
+  ASSERT_TRUE(program.Started());
+  const HWND form = FormWhileConverting(program);
+  ASSERT_NE(form, nullptr);
+
+  EXPECT_TRUE(Answers(form));
+  const HWND button1 = GetWindow(form, GW_CHILD);
+  for (const WPARAM key : {VK_SPACE, VK_RETURN, VK_ESCAPE}) {
+    PostMessageW(button1, WM_KEYDOWN, key, 1);
+    PostMessageW(button1, WM_KEYUP, key, 0xC0000001);
+  }
+  ASSERT_TRUE(program.Windows("#32770").empty()) << "the tree is too small to type during its pass";
+
+  ASSERT_TRUE(WaitFor([&] { return !program.Windows("#32770").empty(); }));
+  const HWND box = program.Windows("#32770").at(0);
+  const Report report = ReadReport(box);
+  EXPECT_NE(report.text.find("last"), std::string::npos) << report.text;
+  EXPECT_EQ(TextOf(Children(form).at(7)), std::to_string(kLargeTreePersons));
+  EXPECT_FALSE(layout.Written("family.xml"));
+  EXPECT_TRUE(IsWindow(box));
+
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.ExitStatus(), 1u);
+}
+
+// Closing the window while its pass runs stops the pass as Ctrl-C stops the command-line
+// program's: no report, the earlier summary kept, every file whole, and the interrupted status.
+TEST(Win32WindowTest, CloseDuringThePassStopsItAndEndsWithStatus130) {
+  RunLayout layout(LargeTreeFailingLast());
+  layout.WriteSummary("earlier summary");
+  Process program(layout, L"data\\family.xml");
+  ASSERT_TRUE(program.Started());
+  const HWND form = FormWhileConverting(program);
+  ASSERT_NE(form, nullptr);
+
+  PostMessageW(form, WM_CLOSE, 0, 0);
+
+  EXPECT_EQ(program.ExitStatus(), 130u);
+  ExpectWholeFilesAndTheEarlierSummary(layout);
+}
+
+// The visible Edit controls in a window, at any depth.
+std::vector<HWND> EditsIn(HWND window) {
+  std::vector<HWND> edits;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        if (ClassOf(child) == "Edit" && IsWindowVisible(child)) {
+          reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&edits));
+  return edits;
+}
+
+// Started without an argument, the program asks for the export in the system's file chooser.
+HWND Chooser(const Process& program) {
+  HWND chooser = nullptr;
+  EXPECT_TRUE(WaitFor([&] {
+    for (HWND dialog : program.Windows("#32770")) {
+      if (TextOf(dialog) == ChooseExportTitle()) chooser = dialog;
+    }
+    return chooser != nullptr;
+  }));
+  return chooser;
+}
+
+TEST(Win32WindowTest, NoArgumentAsksForTheExportAndCancelEndsWithStatus0) {
+  RunLayout layout(kFourPersons);
+  Process program(layout, L"");
+  ASSERT_TRUE(program.Started());
+  const HWND chooser = Chooser(program);
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_TRUE(program.Windows("TForm1").empty());
+
+  PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0);
+
+  EXPECT_EQ(program.ExitStatus(), 0u);
+  EXPECT_TRUE(std::filesystem::is_empty(layout.OutputDir()));
+}
+
+TEST(Win32WindowTest, TheChosenExportIsConvertedWhereverItIs) {
+  RunLayout layout(kFourPersons);
+  Process program(layout, L"");
+  ASSERT_TRUE(program.Started());
+  const HWND chooser = Chooser(program);
+  ASSERT_NE(chooser, nullptr);
+  const std::vector<HWND> edits = EditsIn(chooser);
+  ASSERT_FALSE(edits.empty());
+
+  SendMessageW(edits[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(layout.Source()).c_str()));
+  PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+
+  EXPECT_EQ(program.ExitStatus(), 0u);
+  EXPECT_NE(layout.Summary().find("<r id=\"4\""), std::string::npos);
+}
+
+// An absolute first argument is the export as it is, not a path below the program's folder.
+TEST(Win32WindowTest, AnAbsoluteArgumentIsTheExportAsItIs) {
+  RunLayout layout(kFourPersons);
+  Process program(layout, L"\"" + Widen(layout.Source()) + L"\"");
+  ASSERT_TRUE(program.Started());
+
+  EXPECT_EQ(program.ExitStatus(), 0u);
+  EXPECT_NE(layout.Summary().find("<r id=\"4\""), std::string::npos);
 }
 
 TEST(Win32ResourcesTest, TheWindowProgramCarriesItsIcon) {

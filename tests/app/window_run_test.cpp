@@ -6,14 +6,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/program_title.h"
 #include "app/window_sources.h"
 #include "base/errors.h"
+#include "output/own_files.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {
@@ -26,7 +31,9 @@ using testing::kThreePersons;
 using testing::ScratchDir;
 
 // Controls that write down what they are asked to do. The buttons call their handlers, as a real
-// click does; a report is read at once.
+// click does; a report is read at once. The test's thread plays the window's: it takes the pass's
+// news when woken. A held pass waits at its first news until it is let go, so that a test can act
+// while the pass surely runs.
 class FakeControls : public WindowControls {
  public:
   void ShowPaths(const std::string& source, const std::string& summary) override {
@@ -49,10 +56,39 @@ class FakeControls : public WindowControls {
     log.push_back("report");
     reports.push_back(message);
   }
+  void TakePendingInput() override { log.push_back("input taken"); }
+
+  // The pass's thread.
+  void WakeWindowThread() override {
+    std::unique_lock lock(mutex_);
+    woken_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !hold_; });
+  }
+
+  void HoldPass() { hold_ = true; }
+  void LetPassGo() {
+    const std::lock_guard lock(mutex_);
+    hold_ = false;
+    changed_.notify_all();
+  }
+  // Waits until the pass has news; false when none comes in a minute.
+  bool WaitForNews() {
+    std::unique_lock lock(mutex_);
+    const bool woken = changed_.wait_for(lock, std::chrono::minutes(1), [this] { return woken_; });
+    woken_ = false;
+    return woken;
+  }
 
   WindowRun* run = nullptr;
   std::vector<std::string> log;
   std::vector<std::string> reports;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool woken_ = false;
+  bool hold_ = false;
 };
 
 // The program as it is installed: bin/tomilconv, the source in data/ beside bin/, and the output
@@ -84,6 +120,21 @@ class RunLayout {
   bool OutputFolderEmpty() const {
     return std::filesystem::is_empty(dir_.Path() / "data" / "temp");
   }
+  void WriteOutput(std::string_view name, std::string_view bytes) const {
+    dir_.Write("data/temp/" + std::string(name), bytes);
+  }
+  std::string Output(std::string_view name) const {
+    return testing::ReadFile(dir_.Path() / "data" / "temp" / name);
+  }
+  // The names in the output folder but the lock's, which a run leaves there.
+  std::vector<std::string> OutputNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path() / "data" / "temp")) {
+      const std::string name = entry.path().filename().string();
+      if (name != kLockFileName) names.push_back(name);
+    }
+    return names;
+  }
 
  private:
   std::string Program() const {
@@ -96,6 +147,15 @@ class RunLayout {
 // A run wired to fake controls, as a window wires it to its own.
 struct Window {
   explicit Window(WindowStart start) : run(std::move(start), controls) { controls.run = &run; }
+
+  // Takes the pass's news, as the window's thread does, until the pass has ended.
+  void TakeNewsUntilThePassEnds() {
+    while (run.PassRunning()) {
+      ASSERT_TRUE(controls.WaitForNews());
+      run.TakePassNews();
+    }
+  }
+
   FakeControls controls;
   WindowRun run;
 };
@@ -105,6 +165,7 @@ TEST(WindowRunTest, FirstActivationShowsThePathsConvertsAndCloses) {
   Window window(layout.Start());
 
   window.run.FormActivate();
+  window.TakeNewsUntilThePassEnds();
 
   EXPECT_THAT(window.controls.log,
               ElementsAre(layout.PathsShown(), "Button1", "busy on", "position 0", "position 1",
@@ -112,6 +173,7 @@ TEST(WindowRunTest, FirstActivationShowsThePathsConvertsAndCloses) {
   for (const char* name : {"1.xml", "2.xml", "3.xml", "family.xml"}) {
     EXPECT_TRUE(layout.Written(name)) << name;
   }
+  EXPECT_EQ(window.run.ExitStatus(), 0);
 }
 
 TEST(WindowRunTest, TwoArgumentsConvertOnlyPlacedPersonsButShowEveryPosition) {
@@ -119,6 +181,7 @@ TEST(WindowRunTest, TwoArgumentsConvertOnlyPlacedPersonsButShowEveryPosition) {
   Window window(layout.Start({RunLayout::kSource, "placed"}));
 
   window.run.FormActivate();
+  window.TakeNewsUntilThePassEnds();
 
   EXPECT_THAT(window.controls.log,
               ElementsAre(layout.PathsShown(), "Button1", "busy on", "position 0", "position 1",
@@ -134,6 +197,7 @@ TEST(WindowRunTest, NoSourcePathFinishesAtOnceAndCloses) {
   Window window(WindowStart{[] { return std::string("tomilconv"); }, {}});
 
   window.run.FormActivate();
+  window.TakeNewsUntilThePassEnds();
 
   ASSERT_FALSE(window.controls.log.empty());
   EXPECT_THAT(std::vector(window.controls.log.begin() + 1, window.controls.log.end()),
@@ -141,19 +205,25 @@ TEST(WindowRunTest, NoSourcePathFinishesAtOnceAndCloses) {
   EXPECT_THAT(window.controls.log.front(), ::testing::StartsWith("paths  | "));
 }
 
+// Input that came during the pass is taken before the report, so that none of it answers the
+// report; closing the window then ends the program with status 1.
 TEST(WindowRunTest, FailedPassIsReportedOnceWithTheCursorBackAndLaterActivationsStayIdle) {
   RunLayout layout(kFailsAtSecond);
   Window window(layout.Start());
 
   window.run.FormActivate();
+  window.TakeNewsUntilThePassEnds();
   window.run.FormActivate();
 
-  EXPECT_THAT(window.controls.log, ElementsAre(layout.PathsShown(), "Button1", "busy on",
-                                               "position 0", "position 1", "busy off", "report"));
+  EXPECT_THAT(window.controls.log,
+              ElementsAre(layout.PathsShown(), "Button1", "busy on", "position 0", "position 1",
+                          "busy off", "input taken", "report"));
   ASSERT_EQ(window.controls.reports.size(), 1u);
   EXPECT_THAT(window.controls.reports[0], HasSubstr("family.xml"));
   EXPECT_TRUE(layout.Written("1.xml"));
   EXPECT_FALSE(layout.Written("family.xml"));
+  EXPECT_TRUE(window.run.CloseRequested());
+  EXPECT_EQ(window.run.ExitStatus(), kWindowFailedStatus);
 }
 
 // The source's name is one longer than a file name may be: the summary cannot take it, which is
@@ -168,6 +238,8 @@ TEST(WindowRunTest, SummaryPathTheSystemCannotTakeIsReportedBeforeTheSourceIsRea
 
   ASSERT_THAT(window.controls.log,
               ElementsAre(::testing::StartsWith("paths "), "Button1", "report"));
+  EXPECT_FALSE(window.run.PassRunning());
+  EXPECT_EQ(window.run.ExitStatus(), kWindowFailedStatus);
   EXPECT_THAT(window.controls.reports[0],
               HasSubstr("temp" + (delimiter + name) + ": the file name is longer than 255"));
   EXPECT_TRUE(layout.OutputFolderEmpty());
@@ -177,12 +249,14 @@ TEST(WindowRunTest, Button1RunsAFreshPassAfterAFailure) {
   RunLayout layout(kFailsAtSecond);
   Window window(layout.Start());
   window.run.FormActivate();
+  window.TakeNewsUntilThePassEnds();
 
   // The same failure again: the source is read again and reported again.
   window.controls.log.clear();
   window.run.Button1Click();
-  EXPECT_THAT(window.controls.log,
-              ElementsAre("busy on", "position 0", "position 1", "busy off", "report"));
+  window.TakeNewsUntilThePassEnds();
+  EXPECT_THAT(window.controls.log, ElementsAre("busy on", "position 0", "position 1", "busy off",
+                                               "input taken", "report"));
   ASSERT_EQ(window.controls.reports.size(), 2u);
   EXPECT_EQ(window.controls.reports[1], window.controls.reports[0]);
 
@@ -190,9 +264,11 @@ TEST(WindowRunTest, Button1RunsAFreshPassAfterAFailure) {
   layout.ReplaceSource(kThreePersons);
   window.controls.log.clear();
   window.run.Button1Click();
+  window.TakeNewsUntilThePassEnds();
   EXPECT_THAT(window.controls.log, ElementsAre("busy on", "position 0", "position 1", "position 2",
                                                "busy off", "Button2", "close"));
   EXPECT_EQ(window.controls.reports.size(), 2u);
+  EXPECT_EQ(window.run.ExitStatus(), 0);
   for (const char* name : {"2.xml", "3.xml", "family.xml"}) {
     EXPECT_TRUE(layout.Written(name)) << name;
   }
@@ -206,6 +282,70 @@ TEST(WindowRunTest, ProgramPathFailureIsReportedAndNoPassRuns) {
 
   EXPECT_THAT(window.controls.log, ElementsAre("report"));
   EXPECT_THAT(window.controls.reports, ElementsAre("no program path"));
+  EXPECT_EQ(window.run.ExitStatus(), kWindowFailedStatus);
+}
+
+// The pass is held once the source is read, so the close request surely comes while it runs: it
+// stops before the first person, the earlier summary is kept, and the window closes with the
+// status of an interrupted run, without a report.
+TEST(WindowRunTest, CloseRequestDuringThePassStopsItAndClosesWithTheInterruptedStatus) {
+  RunLayout layout(kThreePersons);
+  layout.WriteOutput("family.xml", "earlier summary");
+  Window window(layout.Start());
+  window.controls.HoldPass();
+
+  window.run.FormActivate();
+  ASSERT_TRUE(window.controls.WaitForNews());
+  EXPECT_FALSE(window.run.CloseRequested());
+  EXPECT_FALSE(window.run.CloseRequested());
+  window.controls.LetPassGo();
+  window.run.TakePassNews();
+  window.TakeNewsUntilThePassEnds();
+
+  EXPECT_THAT(window.controls.log,
+              ElementsAre(layout.PathsShown(), "Button1", "busy on", "busy off", "close"));
+  EXPECT_TRUE(window.controls.reports.empty());
+  EXPECT_EQ(window.run.ExitStatus(), kWindowInterruptedStatus);
+  EXPECT_EQ(layout.Output("family.xml"), "earlier summary");
+  EXPECT_THAT(layout.OutputNames(), ElementsAre("family.xml"));
+}
+
+// Pressed while the pass runs, neither button does anything: no second pass, no early close.
+TEST(WindowRunTest, ButtonsDoNothingWhileThePassRuns) {
+  RunLayout layout(kThreePersons);
+  Window window(layout.Start());
+  window.controls.HoldPass();
+
+  window.run.FormActivate();
+  ASSERT_TRUE(window.controls.WaitForNews());
+  window.run.Button1Click();
+  window.run.Button2Click();
+  window.controls.LetPassGo();
+  window.run.TakePassNews();
+  window.TakeNewsUntilThePassEnds();
+
+  EXPECT_THAT(window.controls.log,
+              ElementsAre(layout.PathsShown(), "Button1", "busy on", "position 0", "position 1",
+                          "position 2", "busy off", "Button2", "close"));
+  EXPECT_EQ(window.run.ExitStatus(), 0);
+}
+
+// A window closed while its pass runs stops the pass and waits for it, and nothing more is shown.
+TEST(WindowRunTest, StopPassEndsARunningPassWithoutShowingAnything) {
+  RunLayout layout(kThreePersons);
+  layout.WriteOutput("family.xml", "earlier summary");
+  Window window(layout.Start());
+  window.controls.HoldPass();
+  window.run.FormActivate();
+  ASSERT_TRUE(window.controls.WaitForNews());
+  const std::size_t shown = window.controls.log.size();
+
+  std::thread letGo([&] { window.controls.LetPassGo(); });
+  window.run.StopPass();
+  letGo.join();
+
+  EXPECT_EQ(window.controls.log.size(), shown);
+  EXPECT_EQ(layout.Output("family.xml"), "earlier summary");
 }
 
 TEST(ProgramTitleTest, IsTheProgramNameUpToItsFirstDotLowerCasedAfterItsFirstLetter) {

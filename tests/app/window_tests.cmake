@@ -12,7 +12,7 @@ target_link_libraries(tomil_window_tests PRIVATE tomil_window Qt6::Test GTest::g
 target_include_directories(tomil_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(tomil_window_tests PRIVATE
   TOMIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TOMIL_BINARY_DIR="${PROJECT_BINARY_DIR}"
-  TOMIL_WINDOW_PATH="$<TARGET_FILE:tomilconv>")
-add_dependencies(tomil_window_tests tomilconv)
+  TOMIL_WINDOW_PATH="$<TARGET_FILE:tomilconv>" TOMIL_LARGE_TREE="${TOMIL_LARGE_TREE}")
+add_dependencies(tomil_window_tests tomilconv tomil_large_tree)
 gtest_discover_tests(tomil_window_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS app)

@@ -1,0 +1,53 @@
+#include "app/export_chooser_win32.h"
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commdlg.h>
+
+#include "app/choose_export.h"
+#include "base/errors.h"
+#include "text/wide_text.h"
+
+namespace tomil {
+namespace {
+
+// The chooser's filter: pairs of a name and a pattern, each ended by a null character, and one more
+// at the end.
+std::wstring Filter() {
+  std::wstring filter = Widen(ExportFilesName()) + L" (*.xml)";
+  filter += L'\0';
+  filter += L"*.xml";
+  filter += L'\0';
+  filter += Widen(AllFilesName()) + L" (*.*)";
+  filter += L'\0';
+  filter += L"*.*";
+  filter += L'\0';
+  return filter;
+}
+
+}  // namespace
+
+std::optional<std::string> ChooseExportFile() {
+  // Room for the longest path the system takes.
+  std::wstring file(32768, L'\0');
+  const std::wstring filter = Filter();
+  const std::wstring title = Widen(ChooseExportTitle());
+  OPENFILENAMEW choice{};
+  choice.lStructSize = sizeof choice;
+  choice.lpstrFilter = filter.c_str();
+  choice.nFilterIndex = 1;
+  choice.lpstrFile = file.data();
+  choice.nMaxFile = static_cast<DWORD>(file.size());
+  choice.lpstrTitle = title.c_str();
+  choice.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  if (GetOpenFileNameW(&choice)) {
+    file.resize(wcslen(file.c_str()));
+    return Narrow(file);
+  }
+  const DWORD error = CommDlgExtendedError();
+  if (error == 0) return std::nullopt;
+  throw Error("cannot show the file chooser: GetOpenFileNameW failed with error " +
+              std::to_string(error));
+}
+
+}  // namespace tomil
