@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "app/run_paths.h"
+#include "base/translation.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   tomil::WindowStart start;
   start.Arguments = tomil::CommandLineArguments(argc, argv);
   QApplication application(argc, argv);
+  // After Qt, which sets the whole locale from the environment as it starts.
+  tomil::StartTranslation();
   tomil::TForm1 Form1(std::move(start));
   Form1.show();
   // A window manager activates a new window by itself; a bare X server only when asked.

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "base/errors.h"
 #include "convert/conversion_error.h"
 #include "convert/convert_tree.h"
 #include "output/output_paths.h"
@@ -23,7 +24,7 @@ void WindowRun::FormActivate() {
     state_.OutputDir = paths.OutputDir;
     state_.SelectPlaced = SelectPlaced(start_.Arguments.size());
   } catch (const std::exception& error) {
-    Report(error.what());
+    Report(DescribeFailure(error));
     return;
   }
   controls_.ShowPaths(state_.SourcePath, state_.SummaryPath);

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "app/run_paths.h"
+#include "base/translation.h"
 #include "convert/conversion_state.h"
 #include "convert/pass_listener.h"
 
 namespace tomil {
+
+// The title of the file chooser in which a user started without an export picks one.
+inline constexpr const char* kChooseExportTitle = N_("Choose a family-tree export");
 
 // What a run of the window starts from: the program's own path (asked for only when the window is
 // first activated, so that a failure to find it is reported like any other) and the arguments
