@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -208,11 +208,12 @@ int ConvertAndReport(const Options& options) {
   return kConversionFailed;
 }
 
-// --help and --version print on standard output; a text that could not be written is no success.
+// --help and --version print on standard output, through WriteText so that a Windows console
+// shows the translated help's letters; a text that could not be written is no success.
 int ExitWithText(const CLI::App& app, const CLI::Error& call) {
-  const int status = app.exit(call);
-  std::cout.flush();
-  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+  std::ostringstream text;
+  const int status = app.exit(call, text, text);
+  if (!tomil::WriteText(stdout, text.str())) {
     PrintError(tomil::Translate("error: cannot write to standard output"));
     return kConversionFailed;
   }
