@@ -8,10 +8,11 @@
 #include <string_view>
 #include <utility>
 
+#include "base/errors.h"
+#include "base/translation.h"
 #include "convert/conversion_error.h"
 #include "convert/conversion_state.h"
 #include "output/atomic_file.h"
-#include "base/errors.h"
 #include "output/output_queue.h"
 #include "platform/platform.h"
 
@@ -24,10 +25,10 @@ struct SourceOfRun {
   std::optional<platform::FileIdentity> identity;
 };
 
-// Fails with FileError when the file at path (what: "the summary", say) is the source itself:
-// another name for it, a link to it, a second hard link.
+// Fails with FileError when the file at path is the source itself: another name for it, a link to
+// it, a second hard link. message: the (translated) message, with the path and then the source's.
 void RefuseToReplaceTheSource(const SourceOfRun& source, const std::string& path,
-                              std::string_view what);
+                              const char* message);
 
 // Why name cannot be an output's name in the output folder: one the platform cannot take, or one
 // the converter keeps for its own files; empty when it can.
@@ -89,7 +90,10 @@ bool SubmitFileOutput(ConversionState& state, const std::string& path, FileWrite
                 known]() mutable {
                  // Where nothing can be there, nothing there can be the source.
                  if (source != nullptr && known == AtomicFile::Earlier::Unknown) {
-                   RefuseToReplaceTheSource(*source, path, "it");
+                   RefuseToReplaceTheSource(
+                       *source, path,
+                       Translate("cannot write %1$s: it would replace the source %2$s, which is "
+                                 "the same file by another name; nothing was written"));
                  }
                  ++(write(known) ? files.Written : files.Unchanged);
                });
