@@ -1,14 +1,13 @@
 #include "app/choose_export.h"
 
+#include "base/translation.h"
+
 namespace tomil {
 
-// English original: "Choose a family-tree export".
-std::string ChooseExportTitle() { return "Выберите выгрузку родословного древа"; }
+std::string ChooseExportTitle() { return Translate("Choose a family-tree export"); }
 
-// English original: "Exports (XML)".
-std::string ExportFilesName() { return "Выгрузки (XML)"; }
+std::string ExportFilesName() { return Translate("Exports (XML)"); }
 
-// English original: "All files".
-std::string AllFilesName() { return "Все файлы"; }
+std::string AllFilesName() { return Translate("All files"); }
 
 }  // namespace tomil

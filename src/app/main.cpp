@@ -10,6 +10,7 @@
 #include "app/export_chooser.h"
 #include "app/main_window.h"
 #include "app/run_paths.h"
+#include "base/translation.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
   tomil::WindowStart start;
   start.Arguments = tomil::CommandLineArguments(argc, argv);
   QApplication application(argc, argv);
+  // After Qt, which sets the whole locale from the environment as it starts.
+  tomil::StartTranslation();
   if (start.Arguments.empty()) {
     // Cancelled, the program ends as if it had never been started.
     std::optional<std::string> chosen = tomil::ChooseExportFile();

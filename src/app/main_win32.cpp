@@ -13,12 +13,14 @@
 #include "app/main_window_win32.h"
 #include "app/run_paths.h"
 #include "base/errors.h"
+#include "base/translation.h"
 #include "platform/platform.h"
 #include "text/wide_text.h"
 
 int main(int argc, char** argv) {
   // The store of a large source is filled faster in huge pages made present ahead.
   tomil::platform::UseHugePages(true);
+  tomil::StartTranslation();
   tomil::WindowStart start;
   start.Arguments = tomil::CommandLineArguments(argc, argv);
   if (start.Arguments.empty()) {

@@ -3,6 +3,7 @@
 
 #include "app/run_paths.h"
 #include "base/errors.h"
+#include "base/translation.h"
 
 namespace tomil {
 
@@ -10,8 +11,10 @@ std::string ProgramPath() {
   std::error_code error;
   const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error || path.empty()) {
-    const std::string reason = error ? error.message() : "the link is empty";
-    throw Error("cannot find the program's own file: reading /proc/self/exe failed: " + reason);
+    const std::string reason = error ? error.message() : Translate("the link is empty");
+    throw Error(
+        Format(Translate("cannot find the program's own file: reading /proc/self/exe failed: %s"),
+               reason));
   }
   return path.string();
 }

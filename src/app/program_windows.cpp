@@ -2,6 +2,7 @@
 
 #include "app/run_paths.h"
 #include "base/errors.h"
+#include "base/translation.h"
 #include "text/wide_text.h"
 
 namespace tomil {
@@ -12,8 +13,9 @@ std::string ProgramPath() {
   for (;;) {
     const DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (size == 0) {
-      throw Error("cannot find the program's own file: GetModuleFileNameW failed with error " +
-                  std::to_string(GetLastError()));
+      throw Error(Format(Translate("cannot find the program's own file: GetModuleFileNameW "
+                                   "failed with error %lu"),
+                         GetLastError()));
     }
     if (size < path.size()) {
       path.resize(size);

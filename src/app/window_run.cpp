@@ -31,7 +31,7 @@ void WindowRun::FormActivate() {
     state_.OutputDir = paths.OutputDir;
     state_.SelectPlaced = SelectPlaced(start_.Arguments.size());
   } catch (const std::exception& error) {
-    Report(error.what());
+    Report(DescribeFailure(error));
     return;
   }
   controls_.ShowPaths(state_.SourcePath, state_.SummaryPath);

@@ -17,5 +17,6 @@ target_compile_definitions(tomil_window PUBLIC UNICODE _UNICODE)
 
 add_executable(tomilconv WIN32 main_win32.cpp resources/tomilconv.rc)
 # The resource script finds the ids it shares with the window as the code does.
-target_include_directories(tomilconv PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(tomilconv PRIVATE ${PROJECT_SOURCE_DIR}/src ${TOMIL_CATALOGUE_DIR})
+set_source_files_properties(resources/tomilconv.rc PROPERTIES OBJECT_DEPENDS "${TOMIL_CATALOGUES}")
 target_link_libraries(tomilconv PRIVATE tomil_window tomil_warnings)

@@ -6,14 +6,15 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "cli/cli_paths.h"
 #include "cli/console.h"
 #include "cli/prune.h"
@@ -32,10 +33,10 @@ constexpr int kPruneIncomplete = 3;
 constexpr int kInterruptedBase = 128;
 
 constexpr const char* kDescription =
-    "Converts a family-tree export into a summary, one document per person and the pictures it "
-    "holds, all XML in windows-1251.";
+    N_("Converts a family-tree export into a summary, one document per person and the pictures it "
+       "holds, all XML in windows-1251.");
 
-constexpr const char* kFooter =
+constexpr const char* kFooter = N_(
     "The output folder is held for the whole run: a second conversion into the same folder, by\n"
     "either program, fails at once with a message saying so. Temporary files that a killed run\n"
     "left there are removed by the next run. Each successful run records the files it wrote in\n"
@@ -55,7 +56,7 @@ constexpr const char* kFooter =
     "  3        the conversion is complete, but --prune could not remove every stale file (each\n"
     "           is named) or could not write its list\n"
     "  128 + N  interrupted by signal N (130 for Ctrl-C, 143 for SIGTERM): every file already in\n"
-    "           place is whole, no temporary file is left, the earlier summary is kept";
+    "           place is whole, no temporary file is left, the earlier summary is kept");
 
 struct Options {
   std::string source;
@@ -72,40 +73,61 @@ struct Options {
 class ListNotWritten : public tomil::Error {
  public:
   ListNotWritten()
-      : Error(std::string("cannot write the list of pruned files to standard output: ") +
-              std::strerror(errno)) {}
+      : Error(tomil::Format(
+            tomil::Translate("cannot write the list of pruned files to standard output: %s"),
+            std::strerror(errno))) {}
 };
+
+// The words CLI11 puts around our own in --help. Its own messages for usage errors stay as it
+// writes them, inside a sentence of ours.
+void TranslateHelp(CLI::App& app) {
+  const std::shared_ptr<CLI::FormatterBase> formatter = app.get_formatter();
+  formatter->label("Usage", tomil::Translate("Usage"));
+  formatter->label("OPTIONS", tomil::Translate("OPTIONS"));
+  formatter->label("Positionals", tomil::Translate("Positionals"));
+  formatter->label("REQUIRED", tomil::Translate("REQUIRED"));
+  formatter->label("Needs", tomil::Translate("Needs"));
+  app.option_defaults()->group(tomil::Translate("Options"));
+  app.set_help_flag("-h,--help", tomil::Translate("Print this help message and exit"));
+}
 
 // An empty path is a mistake (an unset variable in a script), never "here" or "the root".
 std::string NotEmpty(const std::string& value) {
-  return value.empty() ? std::string("must not be empty") : std::string();
+  return value.empty() ? std::string(tomil::Translate("must not be empty")) : std::string();
 }
 
 void DefineOptions(CLI::App& app, Options& options) {
   // On Windows CLI11 would take "/data/tree.xml", a path from the root, for an option "/data".
   app.allow_windows_style_options(false);
-  app.add_option("SOURCE", options.source, "The exported family tree (XML)")
+  TranslateHelp(app);
+  app.add_option("SOURCE", options.source, tomil::Translate("The exported family tree (XML)"))
       ->required()
       ->check(NotEmpty);
   app.add_flag("--placed", options.placed,
-               "Convert only the persons whose x1 is present and not 0");
+               tomil::Translate("Convert only the persons whose x1 is present and not 0"));
   app.add_option("--output-dir", options.output_dir,
-                 "Folder for the summary, person documents and pictures (default: the folder "
-                 "\"temp\" beside SOURCE, which must exist)")
+                 tomil::Translate("Folder for the summary, person documents and pictures "
+                                  "(default: the folder \"temp\" beside SOURCE, which must "
+                                  "exist)"))
       ->check(NotEmpty);
-  app.add_flag("-q,--quiet", options.quiet, "Show no progress, and list nothing pruned");
+  app.add_flag("-q,--quiet", options.quiet,
+               tomil::Translate("Show no progress, and list nothing pruned"));
   CLI::Option* prune = app.add_flag(
       "--prune", options.prune,
-      "After a successful conversion, remove the files that earlier conversions of the same "
-      "export recorded in the output folder and that this run did not write (persons and "
-      "pictures the tree no longer has), and list them; never a file the record does not name, "
-      "and nothing after a failure");
-  app.add_flag("--dry-run", options.dry_run, "With --prune: only list what would be removed")
+      tomil::Translate(
+          "After a successful conversion, remove the files that earlier conversions of the same "
+          "export recorded in the output folder and that this run did not write (persons and "
+          "pictures the tree no longer has), and list them; never a file the record does not "
+          "name, and nothing after a failure"));
+  app.add_flag("--dry-run", options.dry_run,
+               tomil::Translate("With --prune: only list what would be removed"))
       ->needs(prune);
   app.add_flag("--strict", options.strict,
-               "Fail where one output of the run would replace another, instead of warning");
-  app.set_version_flag("--version", "tomilconv-cli " TOMIL_VERSION);
-  app.footer(kFooter);
+               tomil::Translate(
+                   "Fail where one output of the run would replace another, instead of warning"));
+  app.set_version_flag("--version", "tomilconv-cli " TOMIL_VERSION,
+                       tomil::Translate("Display program version information and exit"));
+  app.footer(tomil::Translate(kFooter));
 }
 
 // CLI11 reads "--output-dir=" as "take the next argument" and "--prune=x" as a value for the
@@ -117,8 +139,12 @@ std::string StrayValue(const CLI::App& app, const std::vector<std::string>& argu
     if (!argument.starts_with("--") || equals == std::string::npos) continue;
     const std::string name = argument.substr(0, equals);
     const CLI::Option* option = app.get_option_no_throw(name);
-    if (option != nullptr && option->get_expected_min() == 0) return name + " takes no value";
-    if (equals + 1 == argument.size()) return name + " must not be empty";
+    if (option != nullptr && option->get_expected_min() == 0) {
+      return tomil::Format(tomil::Translate("%s takes no value"), name);
+    }
+    if (equals + 1 == argument.size()) {
+      return tomil::Format(tomil::Translate("%s must not be empty"), name);
+    }
   }
   return {};
 }
@@ -163,7 +189,8 @@ int Convert(const Options& options) {
     return pruned.complete ? 0 : kPruneIncomplete;
   } catch (const std::exception& failure) {
     // The conversion is complete: what fell short is the pruning alone.
-    PrintError("error: the conversion is complete, but " + tomil::DescribeFailure(failure));
+    PrintError(tomil::Format(tomil::Translate("error: the conversion is complete, but %s"),
+                             tomil::DescribeFailure(failure)));
     return kPruneIncomplete;
   }
 }
@@ -173,20 +200,23 @@ int ConvertAndReport(const Options& options) {
   try {
     return Convert(options);
   } catch (const tomil::Interrupted&) {
-    PrintError("interrupted; the files already in place are whole and the earlier summary is kept");
+    PrintError(tomil::Translate(
+        "interrupted; the files already in place are whole and the earlier summary is kept"));
     return kInterruptedBase + tomil::StopSignalNumber();
   } catch (const std::exception& failure) {
-    PrintError("error: " + tomil::DescribePassFailure(options.source, failure));
+    PrintError(tomil::Format(tomil::Translate("error: %s"),
+                             tomil::DescribePassFailure(options.source, failure)));
   }
   return kConversionFailed;
 }
 
-// --help and --version print on standard output; a text that could not be written is no success.
+// --help and --version print on standard output, through WriteText so that a Windows console
+// shows the translated help's letters; a text that could not be written is no success.
 int ExitWithText(const CLI::App& app, const CLI::Error& call) {
-  const int status = app.exit(call);
-  std::cout.flush();
-  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    PrintError("error: cannot write to standard output");
+  std::ostringstream text;
+  const int status = app.exit(call, text, text);
+  if (!tomil::WriteText(stdout, text.str())) {
+    PrintError(tomil::Translate("error: cannot write to standard output"));
     return kConversionFailed;
   }
   return status;
@@ -201,7 +231,8 @@ int main(int argc, char** argv) {
   // fail, told and cleaned up like any failure, instead of ending the process with the lock and
   // temporary files left behind or writing into a file of the run.
   tomil::PrepareStandardStreams();
-  CLI::App app(kDescription, "tomilconv-cli");
+  tomil::StartTranslation();
+  CLI::App app(tomil::Translate(kDescription), "tomilconv-cli");
   Options options;
   DefineOptions(app, options);
   const std::vector<std::string> arguments = tomil::Utf8Arguments(argc, argv);
@@ -217,7 +248,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& version) {
     return ExitWithText(app, version);
   } catch (const CLI::ParseError& error) {
-    PrintError(std::string("usage error: ") + error.what() + " (see tomilconv-cli --help)");
+    PrintError(tomil::Format(tomil::Translate("usage error: %s (see tomilconv-cli --help)"),
+                             error.what()));
     return kUsageError;
   }
   return ConvertAndReport(options);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/translation.h"
+
 namespace tomil {
 namespace {
 
@@ -19,8 +21,9 @@ std::string Tenths(std::uint64_t value, std::uint64_t unit) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
-std::string Counted(std::uint64_t count, std::string_view one, std::string_view many) {
-  return GroupedCount(count) + " " + std::string(count == 1 ? one : many);
+// A count put into the form of its plural message that fits it, such as "%s persons".
+std::string Counted(std::uint64_t count, const char* form) {
+  return Format(form, GroupedCount(count));
 }
 
 // The end of a name too long for the line, behind "...".
@@ -40,8 +43,8 @@ std::string Pace(const PersonCounts& counts, double persons_per_second) {
                                ? GroupedCount(rounded(persons_per_second))
                                : Tenths(rounded(persons_per_second * 10), 10);
   const double left = static_cast<double>(counts.count - counts.Done()) / persons_per_second;
-  return ", " + rate + " persons/s, " + ClockTime(static_cast<std::uint64_t>(std::ceil(left))) +
-         " left";
+  return Format(Translate(", %1$s persons/s, %2$s left"), rate,
+                ClockTime(static_cast<std::uint64_t>(std::ceil(left))));
 }
 
 }  // namespace
@@ -65,7 +68,9 @@ std::string ClockTime(std::uint64_t seconds) {
 
 std::string RunTime(double seconds) {
   const long long tenths = std::llround(std::max(seconds, 0.0) * 10);
-  if (tenths < 600) return Tenths(static_cast<std::uint64_t>(tenths), 10) + " s";
+  if (tenths < 600) {
+    return Format(Translate("%s s"), Tenths(static_cast<std::uint64_t>(tenths), 10));
+  }
   return ClockTime(static_cast<std::uint64_t>(std::llround(seconds)));
 }
 
@@ -76,21 +81,24 @@ std::size_t DisplayWidth(std::string_view utf8) {
 
 std::string ReadingLine(std::string_view source_name, std::uint64_t read, std::uint64_t total) {
   const std::uint64_t unit = std::max(read, total) >= kMegabyte ? kMegabyte : kKilobyte;
-  const std::string unit_name = unit == kMegabyte ? " MB" : " kB";
-  std::string line = "reading " + ShortName(source_name) + ": " + Tenths(read, unit);
-  if (total == 0) return line + unit_name;
+  const std::string unit_name = Translate(unit == kMegabyte ? N_("MB") : N_("kB"));
+  const std::string name = ShortName(source_name);
+  if (total == 0) {
+    return Format(Translate("reading %1$s: %2$s %3$s"), name, Tenths(read, unit), unit_name);
+  }
   // A file that grows while it is read must not show more than all of it.
   const std::uint64_t percent = std::min<std::uint64_t>(read * 100 / total, 100);
-  return line + " of " + Tenths(total, unit) + unit_name + " (" + std::to_string(percent) + " %)";
+  return Format(Translate("reading %1$s: %2$s of %3$s %4$s (%5$d %%)"), name, Tenths(read, unit),
+                Tenths(total, unit), unit_name, percent);
 }
 
 std::string PersonsLine(const PersonCounts& counts, std::optional<double> persons_per_second) {
   const std::size_t percent =
       counts.count == 0 ? 100 : std::min<std::size_t>(counts.Done() * 100 / counts.count, 100);
   // Plain digits, so that the position reads exactly as in an error message about that person.
-  std::string line = "position " + std::to_string(counts.position) + " of " +
-                     std::to_string(counts.count) + " (" + std::to_string(percent) + " %)";
-  if (counts.skipped > 0) line += ", " + GroupedCount(counts.skipped) + " skipped";
+  std::string line =
+      Format(Translate("position %1$d of %2$d (%3$d %%)"), counts.position, counts.count, percent);
+  if (counts.skipped > 0) line += Format(Translate(", %s skipped"), GroupedCount(counts.skipped));
   if (persons_per_second && *persons_per_second > 0) line += Pace(counts, *persons_per_second);
   return line;
 }
@@ -100,16 +108,27 @@ std::string SummaryLine(const RunTotals& totals) {
       totals.written ? *totals.written + totals.unchanged : totals.converted + totals.pictures + 1;
   std::string tally;
   if (totals.written) {
-    tally = " (" + GroupedCount(*totals.written) + " written anew, " +
-            GroupedCount(totals.unchanged) + " unchanged";
-    if (totals.pruned) tally += ", " + GroupedCount(*totals.pruned) + " pruned";
-    tally += ")";
+    const std::string written = GroupedCount(*totals.written);
+    const std::string unchanged = GroupedCount(totals.unchanged);
+    tally = totals.pruned
+                ? Format(Translate(" (%1$s written anew, %2$s unchanged, %3$s pruned)"), written,
+                         unchanged, GroupedCount(*totals.pruned))
+                : Format(Translate(" (%1$s written anew, %2$s unchanged)"), written, unchanged);
   }
-  return "done: " + Counted(totals.converted, "person", "persons") + " converted, " +
-         GroupedCount(totals.skipped) + " skipped, " +
-         Counted(totals.pictures, "picture", "pictures") + ", " + Counted(files, "file", "files") +
-         " in " + std::string(totals.folder) + tally + " in " + RunTime(totals.seconds) +
-         (totals.clashes > 0 ? ", " + Counted(totals.clashes, "clash", "clashes") : "");
+  // TRANSLATORS: %1$s is "N persons converted", %3$s "N pictures", %4$s "N files", %5$s the
+  // output folder.
+  const std::uint64_t persons = totals.converted;
+  std::string line = Format(
+      Translate("done: %1$s, %2$s skipped, %3$s, %4$s in %5$s"),
+      Counted(persons, TranslatePlural("%s person converted", "%s persons converted", persons)),
+      GroupedCount(totals.skipped),
+      Counted(totals.pictures, TranslatePlural("%s picture", "%s pictures", totals.pictures)),
+      Counted(files, TranslatePlural("%s file", "%s files", files)), totals.folder);
+  line += tally + Format(Translate(" in %s"), RunTime(totals.seconds));
+  if (totals.clashes > 0) {
+    line += Counted(totals.clashes, TranslatePlural(", %s clash", ", %s clashes", totals.clashes));
+  }
+  return line;
 }
 
 }  // namespace tomil

@@ -1,5 +1,6 @@
 #include "cli/terminal_progress.h"
 
+#include "base/translation.h"
 #include "cli/console.h"
 #include "platform/platform.h"
 
@@ -76,7 +77,7 @@ void TerminalProgress::FilesTallied(std::size_t written, std::size_t unchanged) 
 
 void TerminalProgress::FileClash(const std::string& message) {
   EndLine();
-  sink_("tomilconv-cli: warning: " + message + "\n");
+  sink_("tomilconv-cli: " + Format(Translate("warning: %s"), message) + "\n");
   ++totals_.clashes;
 }
 

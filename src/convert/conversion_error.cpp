@@ -1,14 +1,18 @@
 #include "convert/conversion_error.h"
 
+#include "base/translation.h"
+
 namespace tomil {
 namespace {
 
 std::string Describe(const std::string& source, std::size_t position, const std::string& id,
                      bool has_id, const std::string& reason) {
-  std::string text =
-      "cannot convert " + source + ", person at position " + std::to_string(position);
-  if (has_id) text += " (id \"" + id + "\")";
-  return text + ": " + reason;
+  if (!has_id) {
+    return Format(Translate("cannot convert %1$s, person at position %2$d: %3$s"), source, position,
+                  reason);
+  }
+  return Format(Translate("cannot convert %1$s, person at position %2$d (id \"%3$s\"): %4$s"),
+                source, position, id, reason);
 }
 
 }  // namespace
@@ -21,7 +25,7 @@ ConversionError::ConversionError(const std::string& source, std::size_t position
 
 std::string DescribePassFailure(const std::string& source, const std::exception& failure) {
   if (dynamic_cast<const Error*>(&failure) != nullptr) return failure.what();
-  return "cannot convert " + source + ": " + DescribeFailure(failure);
+  return Format(Translate("cannot convert %1$s: %2$s"), source, DescribeFailure(failure));
 }
 
 }  // namespace tomil

@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "base/thread_annotations.h"
+#include "base/translation.h"
 #include "convert/conversion_error.h"
 #include "convert/output_jobs.h"
 #include "convert/pass.h"
@@ -47,14 +48,14 @@ class BusyScope {
 };
 
 [[noreturn]] void Malformed(const ConversionState& state, const std::string& reason) {
-  throw XmlError("cannot convert " + state.SourcePath + ": " + reason);
+  throw XmlError(Format(Translate("cannot convert %1$s: %2$s"), state.SourcePath, reason));
 }
 
+// missing: the message when there is none, such as "there is no <%s> in <tomilrecord>".
 XmlNode RequireElement(const ConversionState& state, XmlNodeList nodes, std::string_view name,
-                       std::string_view where) {
+                       const char* missing) {
   XmlNode found = nodes.FindChild(name);
-  if (found.IsNone())
-    Malformed(state, "there is no <" + std::string(name) + "> " + std::string(where));
+  if (found.IsNone()) Malformed(state, Format(missing, name));
   return found;
 }
 
@@ -62,8 +63,7 @@ std::string RequireAttribute(const ConversionState& state, const XmlNode& elemen
                              std::string_view name) {
   XmlValue value = element.ReadAttribute(name);
   if (value.IsNull()) {
-    Malformed(state,
-              "<" + std::string(element.BaseName()) + "> has no attribute " + std::string(name));
+    Malformed(state, Format(Translate("<%1$s> has no attribute %2$s"), element.BaseName(), name));
   }
   return value.ToText();
 }
@@ -90,20 +90,20 @@ void ResetRun(ConversionState& state) {
 void StartSummary(ConversionState& state) {
   state.XMLDocOut.StartEmpty();
   state.XMLDocOut.DeclareEncoding(kEncoding);
-  state.SourceCursor =
-      RequireElement(state, state.XMLDoc1.TopNodes(), "tomilrecord", "at the top of the document");
+  state.SourceCursor = RequireElement(state, state.XMLDoc1.TopNodes(), "tomilrecord",
+                                      Translate("there is no <%s> at the top of the document"));
   const std::string date = RequireAttribute(state, state.SourceCursor, "date");
   state.SummaryCursor = state.XMLDocOut.AddTopElement("tomilrecord");
   state.SummaryCursor.WriteAttribute("date", date);
 
-  state.SourcePerson =
-      RequireElement(state, state.SourceCursor.ChildList(), "tree", "in <tomilrecord>");
+  state.SourcePerson = RequireElement(state, state.SourceCursor.ChildList(), "tree",
+                                      Translate("there is no <%s> in <tomilrecord>"));
   state.SummaryParent = state.SummaryCursor.AppendElement("tree");
   state.SummaryParent.WriteAttribute("file", RequireAttribute(state, state.SourcePerson, "file"));
   state.SummaryParent.WriteAttribute("root", RequireAttribute(state, state.SourcePerson, "root"));
 
-  state.SourceCursor =
-      RequireElement(state, state.SourceCursor.ChildList(), "Pers", "in <tomilrecord>");
+  state.SourceCursor = RequireElement(state, state.SourceCursor.ChildList(), "Pers",
+                                      Translate("there is no <%s> in <tomilrecord>"));
   state.SummaryCursor = state.SummaryCursor.AppendElement("Pers");
 }
 
@@ -121,7 +121,8 @@ void WriteIdAndCoordinates(const ConversionState& state, const XmlNode& person, 
     try {
       r.WriteAttribute(name, value.IsNull() ? 0 : value.ToInt32());
     } catch (const ValueError& error) {
-      throw ValueError("the coordinate " + std::string(name) + " " + error.what());
+      // TRANSLATORS: %2$s says what is wrong with the value, such as "\"x\" is not an integer".
+      throw ValueError(Format(Translate("the coordinate %1$s %2$s"), name, error.what()));
     }
   }
 }
@@ -142,10 +143,14 @@ std::string PersonDocumentPath(const ConversionState& state, const Pass& pass) {
   const std::string name = state.PersonId + ".xml";
   const std::string path = state.OutputDir + name;
   const std::string problem = OutputNameProblem(name);
-  if (!problem.empty()) throw FileError("cannot write " + path + ": the id " + problem);
+  if (!problem.empty()) {
+    // TRANSLATORS: %2$s says what is wrong with the id as a file name.
+    throw FileError(Format(Translate("cannot write %1$s: the id %2$s"), path, problem));
+  }
   if (platform::SameFileName(path, state.SummaryPath)) {
-    throw FileError("cannot write " + path + ": the summary of " + state.SourcePath +
-                    " goes there, and the person's document would replace it");
+    throw FileError(Format(Translate("cannot write %1$s: the summary of %2$s goes there, and the "
+                                     "person's document would replace it"),
+                           path, state.SourcePath));
   }
   CheckForClash(state, pass, path, FileWriter::Kind::PersonDocument);
   return path;
@@ -277,7 +282,7 @@ void ConvertPersonAt(ConversionState& state, Pass& pass, XmlNodeList& persons, s
   try {
     state.SourcePerson = persons.At(position);
     XmlValue id = state.SourcePerson.ReadAttribute("id");
-    if (id.IsNull()) throw ValueError("it has no id attribute");
+    if (id.IsNull()) throw ValueError(Translate("it has no id attribute"));
     state.PersonId = id.ToText();
     has_id = true;
     ConvertPerson(state, pass, state.SourcePerson, summary);
@@ -302,9 +307,10 @@ void ThrowIfStopRequested(const std::atomic<bool>* stop) {
 std::shared_ptr<const SourceOfRun> CheckRunPaths(Env& env, const ConversionState& state) {
   const std::string name = SummaryName(state);
   if (IsReservedName(name)) {
-    throw FileError("cannot convert " + state.SourcePath + ": the name " + name +
-                    " is kept for the converter's own files in the output folder; rename the "
-                    "export");
+    throw FileError(
+        Format(Translate("cannot convert %1$s: the name %2$s is kept for the converter's "
+                         "own files in the output folder; rename the export"),
+               state.SourcePath, name));
   }
   auto source = std::make_shared<SourceOfRun>();
   source->path = state.SourcePath;
@@ -314,9 +320,9 @@ std::shared_ptr<const SourceOfRun> CheckRunPaths(Env& env, const ConversionState
   if (platform::SameFileName(state.SummaryPath, state.SourcePath) ||
       (source->identity && env.IdentityOf(state.SummaryPath, summary) &&
        summary == *source->identity)) {
-    throw FileError("cannot convert " + state.SourcePath + ": the summary " + state.SummaryPath +
-                    " would replace the source " + state.SourcePath +
-                    " (the same file); choose another output folder");
+    throw FileError(Format(Translate("cannot convert %1$s: the summary %2$s would replace the "
+                                     "source %1$s (the same file); choose another output folder"),
+                           state.SourcePath, state.SummaryPath));
   }
   return source;
 }
@@ -361,15 +367,18 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
     // A stop requested while the last files are written still keeps the earlier summary.
     NoteFileWritten(state, pass, state.SummaryPath, FileWriter::Kind::Summary);
     const std::size_t size = rest.size();
-    pass.Output.Submit(size,
-                       [stop = pass.StopRequested, &written = pass.Files.Written,
-                        &unchanged = pass.Files.Unchanged, &env = pass.System, file = summary,
-                        source = pass.Source, path = state.SummaryPath, rest = std::move(rest)] {
-                         output_thread.AssertHeld();
-                         ThrowIfStopRequested(stop);
-                         RefuseToReplaceTheSource(env, *source, path, "the summary");
-                         ++(file->Complete(rest) ? written : unchanged);
-                       });
+    pass.Output.Submit(size, [stop = pass.StopRequested, &written = pass.Files.Written,
+                              &unchanged = pass.Files.Unchanged, &env = pass.System,
+                              file = summary, source = pass.Source, path = state.SummaryPath,
+                              rest = std::move(rest)] {
+      output_thread.AssertHeld();
+      ThrowIfStopRequested(stop);
+      RefuseToReplaceTheSource(
+          env, *source, path,
+          Translate("cannot write %1$s: the summary would replace the source %2$s, which is the "
+                    "same file by another name; nothing was written"));
+      ++(file->Complete(rest) ? written : unchanged);
+    });
   } catch (...) {
     // The files of the persons before the failure are written first; should one of them fail,
     // that failure came first and is the one reported.

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "convert/output_jobs.h"
 #include "convert/pass_listener.h"
 #include "convert/pictures_written_ahead.h"
@@ -47,8 +48,9 @@ std::string PicturePath(const ConversionState& state, const XmlNode& source) {
       "p_" + source.ParentElement().ChildList().FindOrAddChild("file").ReadText();
   const std::string problem = OutputNameProblem(name);
   if (!problem.empty()) {
-    throw FileError("cannot write the picture \"" + name + "\" in " + state.OutputDir +
-                    ": its name " + problem);
+    // TRANSLATORS: %3$s says what is wrong with the name.
+    throw FileError(Format(Translate("cannot write the picture \"%1$s\" in %2$s: its name %3$s"),
+                           name, state.OutputDir, problem));
   }
   return state.OutputDir + name;
 }

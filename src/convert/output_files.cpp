@@ -1,22 +1,23 @@
 #include "convert/output_files.h"
 
+#include "base/translation.h"
 #include "xml/source_store.h"
 
 namespace tomil {
 namespace {
 
-std::string Person(const FileWriter& writer) {
-  return "person " + std::to_string(writer.position) + " (id \"" + writer.id + "\")";
-}
-
-std::string Describe(const FileWriter& writer) {
+// another: the writer is the second of two that write pictures.
+std::string Describe(const FileWriter& writer, bool another = false) {
   switch (writer.kind) {
     case FileWriter::Kind::Summary:
-      return "the summary";
+      return Translate("the summary");
     case FileWriter::Kind::PersonDocument:
-      return "the document of " + Person(writer);
+      return Format(Translate("the document of person %1$d (id \"%2$s\")"), writer.position,
+                    writer.id);
     case FileWriter::Kind::Picture:
-      return "a picture written for " + Person(writer);
+      return Format(another ? Translate("another picture written for person %1$d (id \"%2$s\")")
+                            : Translate("a picture written for person %1$d (id \"%2$s\")"),
+                    writer.position, writer.id);
   }
   return {};
 }
@@ -40,13 +41,16 @@ std::string DescribeClash(const std::string& folder, const FileWriter& earlier,
       (earlier.picture == later.picture || SameText(earlier.picture, later.picture))) {
     return {};
   }
-  std::string what = Describe(earlier);
-  if (earlier.kind == later.kind && earlier.kind == Kind::Picture) {
-    what = "another " + what.substr(2);
+  const std::string what =
+      Describe(earlier, earlier.kind == later.kind && earlier.kind == Kind::Picture);
+  // TRANSLATORS: %1$s is a file, %2$s and %3$s say which output wrote it, such as "the summary";
+  // the second form names the earlier file too, where it was spelt otherwise.
+  if (earlier.name == later.name) {
+    return Format(Translate("%1$s: %2$s replaces %3$s"), folder + later.name, Describe(later),
+                  what);
   }
-  std::string message = folder + later.name + ": " + Describe(later) + " replaces " + what;
-  if (earlier.name != later.name) message += " (" + folder + earlier.name + ")";
-  return message;
+  return Format(Translate("%1$s: %2$s replaces %3$s (%4$s)"), folder + later.name, Describe(later),
+                what, folder + earlier.name);
 }
 
 }  // namespace tomil

@@ -1,6 +1,7 @@
 #include "convert/output_jobs.h"
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "convert/pass_listener.h"
 #include "output/output_folder_lock.h"
 #include "output/own_files.h"
@@ -24,23 +25,26 @@ FileWriter WriterAtHand(const ConversionState& state, const std::string& path,
 }
 
 [[noreturn]] void RefuseClash(const std::string& clash) {
-  throw FileError(clash + "; refused, since no output of the run may replace another");
+  throw FileError(
+      Format(Translate("%s; refused, since no output of the run may replace another"), clash));
 }
 
 }  // namespace
 
 void RefuseToReplaceTheSource(Env& env, const SourceOfRun& source, const std::string& path,
-                              std::string_view what) {
+                              const char* message) {
   platform::FileIdentity identity;
   if (!source.identity || !env.IdentityOf(path, identity) || identity != *source.identity) {
     return;
   }
-  throw FileError("cannot write " + path + ": " + std::string(what) + " would replace the source " +
-                  source.path + ", which is the same file by another name; nothing was written");
+  throw FileError(Format(message, path, source.path));
 }
 
 std::string OutputNameProblem(std::string_view name) {
-  if (IsReservedName(name)) return "is kept for the converter's own files in the output folder";
+  if (IsReservedName(name)) {
+    // TRANSLATORS: what is wrong with a file name, completing "the name ..." or "the id ...".
+    return Translate("is kept for the converter's own files in the output folder");
+  }
   return platform::FileNameProblem(name);
 }
 

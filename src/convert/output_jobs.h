@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "convert/conversion_error.h"
 #include "convert/conversion_state.h"
 #include "convert/pass.h"
@@ -25,10 +26,10 @@ struct SourceOfRun {
   std::optional<platform::FileIdentity> identity;
 };
 
-// Fails with FileError when the file at path (what: "the summary", say) is the source itself:
-// another name for it, a link to it, a second hard link.
+// Fails with FileError when the file at path is the source itself: another name for it, a link to
+// it, a second hard link. message: the (translated) message, with the path and then the source's.
 void RefuseToReplaceTheSource(Env& env, const SourceOfRun& source, const std::string& path,
-                              std::string_view what);
+                              const char* message);
 
 // Why name cannot be an output's name in the output folder: one the platform cannot take, or one
 // the converter keeps for its own files; empty when it can.
@@ -89,7 +90,10 @@ bool SubmitFileOutput(const ConversionState& state, Pass& pass, const std::strin
        source = pass.Source, path, write = std::move(write), known]() mutable {
         // Where nothing can be there, nothing there can be the source.
         if (known == AtomicFile::Earlier::Unknown) {
-          RefuseToReplaceTheSource(env, *source, path, "it");
+          RefuseToReplaceTheSource(
+              env, *source, path,
+              Translate("cannot write %1$s: it would replace the source %2$s, which is the same "
+                        "file by another name; nothing was written"));
         }
         ++(write(env, known) ? written : unchanged);
       });

@@ -1,6 +1,7 @@
 #include "convert/person_content.h"
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "convert/copy_element.h"
 #include "convert/copy_relative.h"
 #include "xml/xml_node_list.h"
@@ -16,8 +17,8 @@ bool IsElementNamed(const XmlNode& node, std::string_view name) {
 std::string ReferencedId(const XmlNode& reference) {
   XmlNodeList attributes = reference.AttributeList();
   if (attributes.Size() == 0) {
-    throw XmlError("the reference <" + std::string(reference.BaseName()) +
-                   "> has no attribute to take the id from");
+    throw XmlError(Format(Translate("the reference <%s> has no attribute to take the id from"),
+                          reference.BaseName()));
   }
   return attributes.At(0).ReadText();
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "output/own_files.h"
 #include "platform/platform.h"
 
@@ -98,7 +99,8 @@ void AtomicFile::Diverge() {
   platform::FileStamp now;
   if (!env_.StampOf(earlier_, now) || !(now == earlier_stamp_) || env_.Rewind(earlier_) != 0) {
     Discard();
-    throw FileError("cannot write " + target_ + ": it was changed by someone else meanwhile");
+    throw FileError(
+        Format(Translate("cannot write %s: it was changed by someone else meanwhile"), target_));
   }
   for (std::uint64_t left = matched_; left > 0;) {
     const std::size_t want =
@@ -195,10 +197,22 @@ void AtomicFile::Discard() noexcept {
   errno = saved_errno;
 }
 
+namespace {
+
+// The whole message for each step at which a write fails.
+const char* FailureMessage(std::string_view step) {
+  if (step == "create") return Translate("cannot create %1$s: %2$s");
+  if (step == "read back") return Translate("cannot read back %1$s: %2$s");
+  if (step == "replace") return Translate("cannot replace %1$s: %2$s");
+  if (step == "rename") return Translate("cannot rename %1$s: %2$s");
+  return Translate("cannot write %1$s: %2$s");
+}
+
+}  // namespace
+
 void AtomicFile::Fail(std::string_view step, int error) {
   Discard();
-  throw FileError("cannot " + std::string(step) + " " + target_ + ": " +
-                  platform::ErrorText(error));
+  throw FileError(Format(FailureMessage(step), target_, platform::ErrorText(error)));
 }
 
 bool WriteFileAtomically(Env& env, const std::string& path, std::string_view bytes,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "base/utf8_path.h"
 #include "output/atomic_file.h"
 #include "output/own_files.h"
@@ -30,23 +31,29 @@ struct Attempt {
 std::string LockProblem(const std::string& lock_path, int error) {
   switch (error) {
     case EBUSY:
-      return "another conversion is writing there; run again when it has finished";
+      return Translate("another conversion is writing there; run again when it has finished");
     case ELOOP:
-      return "the lock file " + lock_path +
-             " is a link, which no conversion makes; remove it and run again";
+      return Format(
+          Translate(
+              "the lock file %s is a link, which no conversion makes; remove it and run again"),
+          lock_path);
     case EISDIR:
-      return "a folder is where the lock file " + lock_path + " goes; remove it and run again";
+      return Format(Translate("a folder is where the lock file %s goes; remove it and run again"),
+                    lock_path);
     case EINVAL:
-      return "something other than a file is where the lock file " + lock_path +
-             " goes; remove it and run again";
+      return Format(Translate("something other than a file is where the lock file %s goes; remove "
+                              "it and run again"),
+                    lock_path);
     case EACCES:
     case EPERM: {
       std::error_code ignored;
       if (!std::filesystem::exists(
               std::filesystem::symlink_status(PathFromUtf8(lock_path), ignored)))
         return {};
-      return "the lock file " + lock_path + " cannot be opened (" + std::strerror(error) +
-             "): it may belong to another user; remove it if no conversion is running there";
+      return Format(
+          Translate("the lock file %1$s cannot be opened (%2$s): it may belong to another "
+                    "user; remove it if no conversion is running there"),
+          lock_path, std::strerror(error));
     }
     default:
       return {};
@@ -60,9 +67,9 @@ Attempt TryToTake(Env& env, const std::string& folder) {
   if (!path.has_filename()) path = path.parent_path();
   std::error_code error;
   if (!std::filesystem::exists(path, error)) {
-    attempt.reason = "the folder does not exist";
+    attempt.reason = Translate("the folder does not exist");
   } else if (!std::filesystem::is_directory(path, error)) {
-    attempt.reason = "it is not a folder";
+    attempt.reason = Translate("it is not a folder");
   } else {
     const bool delimited = !folder.empty() && platform::IsFolderDelimiter(folder.back());
     attempt.lock_path =
@@ -80,7 +87,7 @@ Attempt TryToTake(Env& env, const std::string& folder) {
 }
 
 [[noreturn]] void Refuse(const std::string& folder, const Attempt& attempt) {
-  throw FileError("cannot write into " + folder + ": " + attempt.reason);
+  throw FileError(Format(Translate("cannot write into %1$s: %2$s"), folder, attempt.reason));
 }
 
 void RemoveLeftovers(Env& env, const std::string& folder) {

@@ -1,6 +1,7 @@
 #include "output/output_paths.h"
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "output/output_folder_lock.h"
 #include "output/own_files.h"
 #include "platform/platform.h"
@@ -12,8 +13,9 @@ void CheckOutputPaths(const std::string& output_dir, const std::string& summary_
   platform::CheckPathLimits(output_dir + kLockFileName);
   const std::string problem = platform::FileNameProblem(platform::FileNamePart(summary_path));
   if (!problem.empty()) {
-    throw FileError("cannot write the summary " + summary_path + ": its name, the source's, " +
-                    problem);
+    // TRANSLATORS: %2$s says what is wrong with the name.
+    throw FileError(Format(Translate("cannot write the summary %1$s: its name, the source's, %2$s"),
+                           summary_path, problem));
   }
   platform::CheckPathLimits(summary_path);
 }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/translation.h"
 
 namespace tomil::platform {
 
@@ -270,19 +271,21 @@ void CheckPathLimits(const std::string& path) {
   const std::size_t name_length =
       slash == std::string::npos ? path.size() : path.size() - slash - 1;
   if (path.size() >= PATH_MAX) {
-    throw FileError("cannot write " + path + ": the path is longer than " +
-                    std::to_string(PATH_MAX - 1) + " bytes");
+    throw FileError(Format(Translate("cannot write %1$s: the path is longer than %2$d bytes"), path,
+                           PATH_MAX - 1));
   }
   if (name_length > NAME_MAX) {
-    throw FileError("cannot write " + path + ": the file name is longer than " +
-                    std::to_string(NAME_MAX) + " bytes");
+    throw FileError(Format(Translate("cannot write %1$s: the file name is longer than %2$d bytes"),
+                           path, NAME_MAX));
   }
 }
 
 // Any byte but the delimiter may stand in a POSIX file name; a backslash is refused as well, so
 // that a name never means a path on the platform its users are on.
 std::string FileNameProblem(std::string_view name) {
-  if (name.find_first_of("/\\") != std::string_view::npos) return "holds a path delimiter";
+  // TRANSLATORS: what is wrong with a file name, completing "the name ..." or "the id ...".
+  if (name.find_first_of("/\\") != std::string_view::npos)
+    return Translate("holds a path delimiter");
   return {};
 }
 

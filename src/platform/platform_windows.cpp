@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "platform/windows_file_names.h"
 #include "text/wide_text.h"
 
@@ -351,13 +352,14 @@ unsigned long ProcessId() { return GetCurrentProcessId(); }
 void CheckPathLimits(const std::string& path) {
   const std::wstring full = FullPath(Widen(path));
   if (LastNameLength(full) > kMaxName) {
-    throw FileError("cannot write " + path + ": the file name is longer than " +
-                    std::to_string(kMaxName) + " characters");
+    throw FileError(
+        Format(Translate("cannot write %1$s: the file name is longer than %2$d characters"), path,
+               kMaxName));
   }
   const std::size_t limit = IsVerbatim(full) ? kMaxVerbatimPath : kMaxPath;
   if (full.size() > limit) {
-    throw FileError("cannot write " + path + ": the path is longer than " + std::to_string(limit) +
-                    " characters");
+    throw FileError(Format(Translate("cannot write %1$s: the path is longer than %2$d characters"),
+                           path, limit));
   }
 }
 
@@ -394,7 +396,7 @@ int SpellAsWritten(const std::string& path) {
 }
 
 std::string ErrorText(int error) {
-  if (error == EBUSY) return "in use by another program";
+  if (error == EBUSY) return Translate("in use by another program");
   return std::strerror(error);
 }
 

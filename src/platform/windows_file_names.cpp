@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "base/translation.h"
+
 namespace tomil {
 namespace {
 
@@ -34,18 +36,21 @@ bool IsDeviceName(std::string_view name) {
 }  // namespace
 
 std::string WindowsFileNameProblem(std::string_view name) {
-  if (name.find_first_of("/\\") != std::string_view::npos) return "holds a path delimiter";
+  // TRANSLATORS: what is wrong with a file name, completing "the name ..." or "the id ...".
+  if (name.find_first_of("/\\") != std::string_view::npos)
+    return Translate("holds a path delimiter");
   for (char c : name) {
     if (static_cast<unsigned char>(c) < 0x20) {
-      return "holds a control character, which Windows does not accept in a file name";
+      return Translate("holds a control character, which Windows does not accept in a file name");
     }
     if (kRefusedCharacters.find(c) != std::string_view::npos) {
-      return std::string("holds '") + c + "', which Windows does not accept in a file name";
+      return Format(Translate("holds '%s', which Windows does not accept in a file name"),
+                    std::string(1, c));
     }
   }
-  if (IsDeviceName(name)) return "names a Windows device, which cannot be a file's name";
+  if (IsDeviceName(name)) return Translate("names a Windows device, which cannot be a file's name");
   if (!name.empty() && (name.back() == '.' || name.back() == ' ')) {
-    return "ends with a dot or a blank, which Windows would drop from a file name";
+    return Translate("ends with a dot or a blank, which Windows would drop from a file name");
   }
   return {};
 }

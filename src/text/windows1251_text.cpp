@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "text/utf8.h"
 #include "text/windows1251.h"
 
@@ -57,9 +58,9 @@ std::string_view EscapeOf(char32_t code) {
 [[noreturn]] void ThrowMalformed(std::string_view text, std::size_t offset) {
   char byte[8];
   std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[offset]));
-  throw XmlError("cannot write text that is not well-formed UTF-8: the byte " + std::string(byte) +
-                 " at offset " + std::to_string(offset) + " of " + std::to_string(text.size()) +
-                 " starts no character");
+  throw XmlError(Format(Translate("cannot write text that is not well-formed UTF-8: the byte %1$s "
+                                  "at offset %2$d of %3$d starts no character"),
+                        byte, offset, text.size()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "platform/platform.h"
 
 namespace tomil {
@@ -44,13 +45,13 @@ std::size_t DropCrBeforeLf(char* text, std::size_t size) {
 std::string NotRegular(platform::FileKind kind) {
   switch (kind) {
     case platform::FileKind::Pipe:
-      return "it is not a regular file (a FIFO)";
+      return Translate("it is not a regular file (a FIFO)");
     case platform::FileKind::Device:
-      return "it is not a regular file (a device)";
+      return Translate("it is not a regular file (a device)");
     case platform::FileKind::Socket:
-      return "it is not a regular file (a socket)";
+      return Translate("it is not a regular file (a socket)");
     default:
-      return "it is not a regular file";
+      return Translate("it is not a regular file");
   }
 }
 
@@ -79,9 +80,11 @@ std::shared_ptr<const SourceFile> SourceFile::Open(Env& env, const std::string& 
   const int fd = env.OpenForReading(path, kind);
   if (kind != platform::FileKind::Regular) {
     if (fd >= 0) env.Close(fd);
-    throw XmlError("cannot read " + path + ": " + NotRegular(kind));
+    throw XmlError(Format(Translate("cannot read %1$s: %2$s"), path, NotRegular(kind)));
   }
-  if (fd < 0) throw XmlError("cannot read " + path + ": " + platform::ErrorText(errno));
+  if (fd < 0) {
+    throw XmlError(Format(Translate("cannot read %1$s: %2$s"), path, platform::ErrorText(errno)));
+  }
   return std::shared_ptr<const SourceFile>(new SourceFile(env, path, fd));
 }
 
@@ -99,13 +102,17 @@ std::string_view SourceFile::ReadBack(const SourceSpan& span, std::string& buffe
   std::size_t got = 0;
   while (got < buffer.size()) {
     const long read = ReadAt(buffer.data() + got, buffer.size() - got, span.offset + got);
-    if (read < 0) throw FileError("cannot read " + path_ + " again: " + platform::ErrorText(errno));
+    if (read < 0) {
+      throw FileError(
+          Format(Translate("cannot read %1$s again: %2$s"), path_, platform::ErrorText(errno)));
+    }
     if (read == 0) break;  // shorter than it was: told apart by the size below
     got += static_cast<std::size_t>(read);
   }
   buffer.resize(DropCrBeforeLf(buffer.data(), got));
   if (buffer.size() != span.size || TextHash(buffer) != span.hash) {
-    throw SourceChanged("cannot read " + path_ + " again: the file changed while it was converted");
+    throw SourceChanged(
+        Format(Translate("cannot read %s again: the file changed while it was converted"), path_));
   }
   return buffer;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/translation.h"
 
 namespace tomil {
 namespace {
@@ -50,7 +51,7 @@ std::uint32_t SourceStoreBuilder::InternName(std::string_view base, std::string_
 
 SourceStore::Node& SourceStoreBuilder::AddNode(NodeKind kind) {
   if (store_->nodes_.Size() == std::numeric_limits<Index>::max()) {
-    throw XmlError("it holds more nodes than the converter can number");
+    throw XmlError(Translate("it holds more nodes than the converter can number"));
   }
   const Index parent = open_.back();
   const Index index = store_->nodes_.Add();

@@ -1,6 +1,7 @@
 #include "xml/xml_document.h"
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "xml/internal/xml_parse.h"
 
 namespace tomil {
@@ -15,7 +16,7 @@ void XmlDocument::OpenFile(const std::string& path, const ReadProgress& progress
 }
 
 XmlNodeList XmlDocument::TopNodes() const {
-  if (source_ == nullptr) throw XmlError("the document is not open");
+  if (source_ == nullptr) throw XmlError(Translate("the document is not open"));
   return XmlNodeList(source_.get(), SourceStore::kDocument, XmlNodeList::Of::Children);
 }
 
@@ -24,7 +25,7 @@ std::size_t XmlDocument::AddedCount() const {
 }
 
 std::shared_ptr<const SourceStore> XmlDocument::Store() const {
-  if (source_ == nullptr) throw XmlError("the document is not open");
+  if (source_ == nullptr) throw XmlError(Translate("the document is not open"));
   return source_->store;
 }
 

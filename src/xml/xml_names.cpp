@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "text/windows1251.h"
 
 namespace tomil::xml_internal {
@@ -31,12 +32,13 @@ void CheckWritableName(std::string_view name) {
   if (IsPlainAsciiName(name)) return;
   const std::string owned(name);
   if (xmlValidateName(reinterpret_cast<const xmlChar*>(owned.c_str()), 0) != 0) {
-    throw XmlError("the name \"" + owned + "\" cannot be written: it is not an XML name");
+    throw XmlError(
+        Format(Translate("the name \"%s\" cannot be written: it is not an XML name"), owned));
   }
   if (!FitsWindows1251(name)) {
-    throw XmlError("the name \"" + owned +
-                   "\" cannot be written in windows-1251: it holds a character that the code "
-                   "page lacks");
+    throw XmlError(Format(Translate("the name \"%s\" cannot be written in windows-1251: it holds a "
+                                    "character that the code page lacks"),
+                          owned));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/translation.h"
 
 namespace tomil {
 
@@ -41,7 +42,7 @@ XmlNode XmlNode::FirstChild() const {
 }
 
 void XmlNode::Check() const {
-  if (source_ == nullptr) throw XmlError("the node does not exist");
+  if (source_ == nullptr) throw XmlError(Translate("the node does not exist"));
 }
 
 NodeKind XmlNode::Kind() const {
@@ -84,7 +85,7 @@ std::string_view XmlNode::ViewText() const {
     const NodeKind child_kind = child.Kind();
     if (child_kind == NodeKind::Text || child_kind == NodeKind::CData) return child.ViewText();
   }
-  throw XmlError("the element <" + std::string(BaseName()) + "> does not hold a single text");
+  throw XmlError(Format(Translate("the element <%s> does not hold a single text"), BaseName()));
 }
 
 StoreText XmlNode::SharedText() const {

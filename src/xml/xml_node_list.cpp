@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "xml/internal/xml_names.h"
 #include "xml/xml_source.h"
 
@@ -11,13 +12,13 @@ namespace tomil {
 // A handle's lists are made here, beside the list itself, so that the handle needs no list.
 XmlNodeList XmlNode::AttributeList() const {
   Check();
-  if (IsAttribute()) throw XmlError("an attribute has no attributes");
+  if (IsAttribute()) throw XmlError(Translate("an attribute has no attributes"));
   return XmlNodeList(source_, node_, XmlNodeList::Of::Attributes);
 }
 
 XmlNodeList XmlNode::ChildList() const {
   Check();
-  if (IsAttribute()) throw XmlError("an attribute has no child nodes");
+  if (IsAttribute()) throw XmlError(Translate("an attribute has no child nodes"));
   return XmlNodeList(source_, node_, XmlNodeList::Of::Children);
 }
 
@@ -41,13 +42,15 @@ std::uint32_t XmlNodeList::StoredCount() const {
 
 std::string XmlNodeList::OwnerLabel() const {
   const std::string_view name = XmlNode(source_, owner_).BaseName();
-  return name.empty() ? "the document" : "<" + std::string(name) + ">";
+  return name.empty() ? std::string(Translate("the document")) : "<" + std::string(name) + ">";
 }
 
 XmlNode XmlNodeList::At(std::size_t index) {
   if (index >= size_) {
-    throw XmlError("position " + std::to_string(index) + " is beyond the " + std::to_string(size_) +
-                   (of_ == Of::Children ? " child nodes" : " attributes") + " of " + OwnerLabel());
+    throw XmlError(Format(of_ == Of::Children
+                              ? Translate("position %1$d is beyond the %2$d child nodes of %3$s")
+                              : Translate("position %1$d is beyond the %2$d attributes of %3$s"),
+                          index, size_, OwnerLabel()));
   }
   if (of_ == Of::Attributes) return XmlNode(source_, owner_, static_cast<std::uint32_t>(index));
   const std::uint32_t stored = StoredCount();
@@ -79,7 +82,8 @@ XmlNode XmlNodeList::FindChild(std::string_view name) {
 XmlNode XmlNodeList::FindOrAddChild(std::string_view name) {
   XmlNode found = FindChild(name);
   if (!found.IsNone()) return found;
-  if (of_ != Of::Children) throw XmlError("cannot add an element to a list of attributes");
+  if (of_ != Of::Children)
+    throw XmlError(Translate("cannot add an element to a list of attributes"));
   xml_internal::CheckWritableName(name);
   const Index added = source_->additions->Add(source_->store->NodeCount(),
                                               {NodeKind::Element, std::string(name), owner_});

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "xml/internal/xml_names.h"
 
 namespace tomil {
@@ -70,8 +71,9 @@ void OutputElement::AppendContent(std::string_view content) {
 
 void OutputDocument::CreateDocument(std::string_view version) {
   if (!IsPlainAscii(version)) {
-    throw XmlError("the XML version \"" + std::string(version) +
-                   "\" cannot be declared: it must be ASCII without quotes");
+    throw XmlError(Format(
+        Translate("the XML version \"%s\" cannot be declared: it must be ASCII without quotes"),
+        version));
   }
   Reset();
   version_.assign(version);
@@ -84,8 +86,9 @@ void OutputDocument::StartEmpty() { CreateDocument("1.0"); }
 void OutputDocument::DeclareEncoding(std::string_view encoding) {
   CheckStarted();
   if (encoding != kEncoding) {
-    throw XmlError("a document cannot be written in \"" + std::string(encoding) +
-                   "\": the only encoding written is " + std::string(kEncoding));
+    throw XmlError(Format(
+        Translate("a document cannot be written in \"%1$s\": the only encoding written is %2$s"),
+        encoding, kEncoding));
   }
 }
 
@@ -139,15 +142,16 @@ OutputElement OutputElement::ParentElement() const {
 }
 
 OutputDocument& OutputDocument::DocumentOf(const OutputElement& element) {
-  if (element.document_ == nullptr) throw XmlError("the element handle refers to no element");
+  if (element.document_ == nullptr)
+    throw XmlError(Translate("the element handle refers to no element"));
   return *element.document_;
 }
 
 std::size_t OutputDocument::DepthOf(const OutputElement& element) const {
   if (element.depth_ >= open_.size() || open_[element.depth_].serial != element.serial_) {
     throw XmlError(
-        "the element cannot take content any more: it is complete, since something was added "
-        "after it outside it, or its document was finished or started anew");
+        Translate("the element cannot take content any more: it is complete, since something was "
+                  "added after it outside it, or its document was finished or started anew"));
   }
   return element.depth_;
 }
@@ -161,7 +165,7 @@ bool OutputDocument::HasNoChild(std::size_t depth) const {
 }
 
 void OutputDocument::CheckStarted() const {
-  if (!started_) throw XmlError("the output document is not started");
+  if (!started_) throw XmlError(Translate("the output document is not started"));
 }
 
 void OutputDocument::Reset() {
@@ -188,8 +192,9 @@ void OutputDocument::WriteAttributeOf(const OutputElement& element, std::string_
   const std::size_t depth = DepthOf(element);
   CheckWritableName(name);
   if (!HasNoChild(depth)) {
-    throw XmlError("cannot write the attribute " + std::string(name) + " on " +
-                   Label(NameAt(depth)) + ": the element has content already");
+    throw XmlError(Format(
+        Translate("cannot write the attribute %1$s on %2$s: the element has content already"), name,
+        Label(NameAt(depth))));
   }
   for (std::size_t i = 0; i < attributes_.size(); ++i) {
     const PendingAttribute& attribute = attributes_[i];
@@ -220,8 +225,8 @@ void OutputDocument::WriteAttributeOf(const OutputElement& element, std::string_
 void OutputDocument::WriteTextOf(const OutputElement& element, std::string_view text) {
   const std::size_t depth = DepthOf(element);
   if (!HasNoChild(depth)) {
-    throw XmlError("the element " + Label(NameAt(depth)) +
-                   " cannot take a text: it has content already");
+    throw XmlError(Format(Translate("the element %s cannot take a text: it has content already"),
+                          Label(NameAt(depth))));
   }
   AppendTextTo(element, text);
 }
@@ -267,14 +272,15 @@ std::string_view OutputDocument::ContentOfSince(const OutputElement& element,
                                                 const ContentMark& mark) {
   const std::size_t depth = DepthOf(element);
   if (mark.serial != element.serial_) {
-    throw XmlError("the content of " + Label(NameAt(depth)) + " is asked since another's mark");
+    throw XmlError(
+        Format(Translate("the content of %s is asked since another's mark"), Label(NameAt(depth))));
   }
   CompleteUntil(depth + 1);
   if (HasNoChild(depth)) return {};
   const std::uint64_t begin = mark.from_first_child ? open_[depth].content_begin : mark.position;
   if (begin < taken_) {
-    throw XmlError("the content of " + Label(NameAt(depth)) +
-                   " since the mark was taken away already");
+    throw XmlError(Format(Translate("the content of %s since the mark was taken away already"),
+                          Label(NameAt(depth))));
   }
   return bytes_.View().substr(static_cast<std::size_t>(begin - taken_));
 }

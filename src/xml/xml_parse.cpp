@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "xml/internal/source_reader.h"
 #include "xml/internal/source_store_builder.h"
 #include "xml/internal/xml_internal.h"
@@ -155,7 +156,7 @@ std::string_view ResolveAmpersands(std::string_view value, std::string& buffer) 
       buffer += '&';
       k += kAmpersand.size();
     } else if (value[k] == '&') {
-      throw XmlError("an attribute value holds an unresolved reference");
+      throw XmlError(Translate("an attribute value holds an unresolved reference"));
     } else {
       buffer += value[k++];
     }
@@ -190,8 +191,8 @@ void StartElement(void* context, const xmlChar* localname, const xmlChar* prefix
     return;
   }
   if (attributes_count + namespaces_count > kMaxAttributes) {
-    state.crowded_element = "line " + std::to_string(xmlSAX2GetLineNumber(context)) + ": <" +
-                            std::string(View(localname)) + ">";
+    state.crowded_element =
+        Format(Translate("line %1$d: <%2$s>"), xmlSAX2GetLineNumber(context), View(localname));
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
     return;
   }
@@ -264,7 +265,7 @@ void Record(ParseState& state, const xmlError* error) {
   if (error == nullptr || error->level < XML_ERR_ERROR) return;
   if (state.error_line == 0) state.error_line = error->line;
   if (!state.error.empty()) return;
-  state.error = error->message != nullptr ? error->message : "unknown error";
+  state.error = error->message != nullptr ? error->message : Translate("unknown error");
   while (!state.error.empty() && (state.error.back() == '\n' || state.error.back() == ' ')) {
     state.error.pop_back();
   }
@@ -321,27 +322,27 @@ xmlSAXHandler StoreBuildingHandler() {
 }
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& reason) {
-  throw XmlError("cannot read " + path + ": " + reason);
+  throw XmlError(Format(Translate("cannot read %1$s: %2$s"), path, reason));
 }
 
 void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const ParseState& state,
                   bool has_root) {
   if (state.stopped) throw Interrupted();
-  if (state.doctype) Refuse(path, "it holds a DOCTYPE, which is not accepted");
+  if (state.doctype) Refuse(path, Translate("it holds a DOCTYPE, which is not accepted"));
   if (state.too_deep) {
-    Refuse(path, "elements are nested deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+    Refuse(path, Format(Translate("elements are nested deeper than %d levels"), kMaxNestingDepth));
   }
   if (!state.crowded_element.empty()) {
-    Refuse(path, state.crowded_element + " has more than " + std::to_string(kMaxAttributes) +
-                     " attributes and namespace declarations");
+    Refuse(path, Format(Translate("%1$s has more than %2$d attributes and namespace declarations"),
+                        state.crowded_element, kMaxAttributes));
   }
   if (!state.failure.empty()) Refuse(path, state.failure);
   if (state.read_error != 0) Refuse(path, std::strerror(state.read_error));
   if (!state.error.empty()) {
-    Refuse(path, "line " + std::to_string(state.error_line) + ": " + state.error);
+    Refuse(path, Format(Translate("line %1$d: %2$s"), state.error_line, state.error));
   }
   if (!parser.wellFormed || parser.errNo != XML_ERR_OK || !has_root) {
-    Refuse(path, "it is not a well-formed XML document");
+    Refuse(path, Translate("it is not a well-formed XML document"));
   }
 }
 
@@ -369,7 +370,7 @@ std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const Read
   xmlSAXHandler handler = StoreBuildingHandler();
   xmlParserCtxt* parser = xmlCreateIOParserCtxt(&handler, nullptr, ReadSource, CloseSource, &state,
                                                 XML_CHAR_ENCODING_NONE);
-  if (parser == nullptr) Refuse(path, "the parser could not be started");
+  if (parser == nullptr) Refuse(path, Translate("the parser could not be started"));
   std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> owner(parser, xmlFreeParserCtxt);
   parser->_private = &state;
   state.offsets.Follow(*parser);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/errors.h"
+#include "base/translation.h"
 
 namespace tomil {
 namespace {
@@ -24,8 +25,9 @@ std::string_view NumberPart(std::string_view text) {
   return digits;
 }
 
-[[noreturn]] void NotA(std::string_view what, std::string_view text) {
-  throw ValueError("\"" + std::string(text) + "\" is not " + std::string(what));
+// message: what the text is not, such as "\"%s\" is not a number".
+[[noreturn]] void NotA(const char* message, std::string_view text) {
+  throw ValueError(Format(message, text));
 }
 
 }  // namespace
@@ -45,7 +47,7 @@ XmlValue XmlValue::Integer(std::int32_t number) {
 std::string XmlValue::ToText() const {
   if (const auto* text = std::get_if<std::string>(&value_)) return *text;
   if (const auto* number = std::get_if<std::int32_t>(&value_)) return std::to_string(*number);
-  throw ValueError("the attribute is missing");
+  throw ValueError(Translate("the attribute is missing"));
 }
 
 std::int32_t XmlValue::ToInt32() const {
@@ -55,11 +57,11 @@ std::int32_t XmlValue::ToInt32() const {
   std::int64_t result = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), result);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-    NotA("an integer", text);
+    NotA(Translate("\"%s\" is not an integer"), text);
   }
   if (result < std::numeric_limits<std::int32_t>::min() ||
       result > std::numeric_limits<std::int32_t>::max()) {
-    NotA("an integer in the range of 32 bits", text);
+    NotA(Translate("\"%s\" is not an integer in the range of 32 bits"), text);
   }
   return static_cast<std::int32_t>(result);
 }
@@ -71,7 +73,7 @@ double XmlValue::ToNumber() const {
   double result = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), result);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-    NotA("a number", text);
+    NotA(Translate("\"%s\" is not a number"), text);
   }
   return result;
 }

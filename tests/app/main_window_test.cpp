@@ -13,8 +13,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +30,7 @@
 #include "app/window_sources.h"
 #include "app/window_title.h"
 #include "base/errors.h"
+#include "base/translation.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {
@@ -286,6 +290,29 @@ TEST(MainWindowTest, ProgramPathFailureIsReportedAndNoPassRuns) {
   EXPECT_EQ(form.persons_started, 0);
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(Label(form, "Label4")->text().isEmpty());
+}
+
+// The report is in the user's language, as the program starts its translation: Russian in a
+// Russian locale, English once the locale is "C" again.
+TEST(MainWindowTest, FailureIsReportedInTheUsersLanguage) {
+  ASSERT_NE(std::setlocale(LC_MESSAGES, "ru_RU.UTF-8"), nullptr)
+      << "the locale ru_RU.UTF-8 is missing: scripts/install-deps makes it";
+  ::unsetenv("LANGUAGE");
+  ::unsetenv("LC_ALL");
+  ::setenv("LC_MESSAGES", "ru_RU.UTF-8", 1);
+  StartTranslation(TOMIL_BINARY_DIR "/share/locale");
+  const auto no_memory = []() -> std::string { throw std::bad_alloc(); };
+  RecordingForm russian(WindowStart{no_memory, {}});
+  Start(russian);
+  ASSERT_TRUE(WaitReports(russian, 1));
+  EXPECT_EQ(russian.reports[0].message, "недостаточно памяти");
+
+  ::unsetenv("LC_MESSAGES");
+  std::setlocale(LC_MESSAGES, "C");
+  RecordingForm english(WindowStart{no_memory, {}});
+  Start(english);
+  ASSERT_TRUE(WaitReports(english, 1));
+  EXPECT_EQ(english.reports[0].message, "out of memory");
 }
 
 TEST(MainWindowTest, FailureReportIsOneCriticalMessageBoxTitledWithTheApplicationsTitle) {

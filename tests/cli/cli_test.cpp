@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,11 +36,15 @@ struct Outcome {
   std::string errors;  // standard error
 };
 
-// Runs the program with the arguments (already quoted for the shell) in folder.
-Outcome RunCli(const std::string& arguments, const std::filesystem::path& folder) {
+// Runs the program with the arguments (already quoted for the shell) in folder, in the language
+// that the locale variables in language (such as "LANG=ru_RU.UTF-8") choose; in English unless
+// told.
+Outcome RunCli(const std::string& arguments, const std::filesystem::path& folder,
+               const std::string& language = "LC_ALL=C") {
   const std::filesystem::path errors = folder / "stderr.txt";
-  const std::string command = "cd '" + folder.string() + "' && " + TOMIL_CLI_PATH + " " +
-                              arguments + " 2>'" + errors.string() + "' </dev/null";
+  const std::string command =
+      "cd '" + folder.string() + "' && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " +
+      language + " " + TOMIL_CLI_PATH + " " + arguments + " 2>'" + errors.string() + "' </dev/null";
   Outcome outcome;
   FILE* pipe = ::popen(command.c_str(), "r");
   std::array<char, 4096> buffer;
@@ -422,6 +427,52 @@ TEST(CommandLine, HelpAndVersionExitZero) {
   Outcome version = RunCli("--version", dir.Path());
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.output, HasSubstr("tomilconv-cli 1.2.2"));
+}
+
+// The locale's variables choose the language of the messages, as for any program, and nothing
+// else: the same source converts into the same files in either language.
+TEST(CommandLine, MessagesFollowTheUsersLanguage) {
+  const struct {
+    const char* variables;
+    bool russian;
+  } cases[] = {
+      {"LANG=ru_RU.UTF-8", true},
+      {"LANG=C.UTF-8", false},
+      {"LANG=C.UTF-8 LC_MESSAGES=ru_RU.UTF-8", true},
+      {"LANG=ru_RU.UTF-8 LC_ALL=C.UTF-8", false},
+      {"LANG=ru_RU.UTF-8 LANGUAGE=en", false},
+  };
+  ASSERT_EQ(std::system("locale -a | grep -qiE '^ru_RU\\.utf-?8$'"), 0)
+      << "the locale ru_RU.UTF-8 is missing: scripts/install-deps makes it";
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.Path() / "temp");
+  dir.Write("tree.xml", kTwoPersons);
+  ASSERT_EQ(RunCli("--placed tree.xml", dir.Path()).status, 0);
+  const std::string summary = ReadFile(dir.Path() / "temp/tree.xml");
+  const std::string person = ReadFile(dir.Path() / "temp/1.xml");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variables);
+    const Outcome missing = RunCli("nowhere.xml", dir.Path(), c.variables);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_THAT(missing.errors,
+                StartsWith(c.russian ? "tomilconv-cli: ошибка: "
+                                     : "tomilconv-cli: error: cannot read nowhere.xml: "));
+    EXPECT_THAT(missing.errors, HasSubstr("nowhere.xml"));
+    const Outcome usage = RunCli("--no-such-option tree.xml", dir.Path(), c.variables);
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_THAT(usage.errors, StartsWith(c.russian ? "tomilconv-cli: ошибка в командной строке: "
+                                                   : "tomilconv-cli: usage error: "));
+    const Outcome help = RunCli("--help", dir.Path(), c.variables);
+    EXPECT_THAT(help.output, HasSubstr(c.russian ? "Выгрузка родословного древа (XML)"
+                                                 : "The exported family tree (XML)"));
+
+    std::filesystem::remove_all(dir.Path() / "temp");
+    std::filesystem::create_directory(dir.Path() / "temp");
+    const Outcome converted = RunCli("--placed tree.xml", dir.Path(), c.variables);
+    EXPECT_EQ(converted.status, 0) << converted.errors;
+    EXPECT_EQ(ReadFile(dir.Path() / "temp/tree.xml"), summary);
+    EXPECT_EQ(ReadFile(dir.Path() / "temp/1.xml"), person);
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ expected=(
   share/doc/tomilconv/README.md
   share/doc/tomilconv/examples/family.xml
   share/doc/tomilconv/LICENSE
+  share/locale/ru/LC_MESSAGES/tomilconv.mo
 )
 if [ "$window" = ON ]; then
   expected+=(
@@ -58,6 +59,15 @@ done
 [ -f "$work/installed/temp/family.xml" ] || fail "the installed tomilconv-cli wrote no summary"
 diff -r "$work/built/temp" "$work/installed/temp" >/dev/null ||
   fail "the installed tomilconv-cli wrote other files than the built one"
+
+# The installed program finds its catalogue from its prefix, and in the portable layout below.
+speaks_russian() {
+  local said
+  said=$(cd "$work" && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=ru_RU.UTF-8 "$1" nowhere.xml 2>&1)
+  [[ $said == "tomilconv-cli: ошибка: "* ]]
+}
+speaks_russian "$prefix/bin/tomilconv-cli" ||
+  fail "the installed tomilconv-cli does not speak Russian under LANG=ru_RU.UTF-8"
 
 # --- Manual pages: every long option of --help is in the page's OPTIONS section. ------------------
 # scdoc writes options as \fB--name\fR; the page's hyphens stay plain.
@@ -92,6 +102,8 @@ for component in cli window doc portable; do
 done
 [ -d "$portable/data/temp" ] && [ -z "$(ls -A "$portable/data/temp")" ] ||
   fail "the portable layout has no empty data/temp/"
+speaks_russian "$portable/bin/tomilconv-cli" ||
+  fail "tomilconv-cli in the portable layout does not speak Russian under LANG=ru_RU.UTF-8"
 if [ "$window" = ON ] && [ -d "$portable/data/temp" ]; then
   cp "$portable/share/doc/tomilconv/examples/family.xml" "$portable/data/"
   # From another working folder: the source is found beside bin/, not in the working folder.
