@@ -6,6 +6,7 @@
 
 #include "app/choose_export.h"
 #include "base/errors.h"
+#include "base/translation.h"
 #include "text/wide_text.h"
 
 namespace tomil {
@@ -46,8 +47,9 @@ std::optional<std::string> ChooseExportFile() {
   }
   const DWORD error = CommDlgExtendedError();
   if (error == 0) return std::nullopt;
-  throw Error("cannot show the file chooser: GetOpenFileNameW failed with error " +
-              std::to_string(error));
+  throw Error(
+      Format(Translate("cannot show the file chooser: GetOpenFileNameW failed with error %s"),
+             std::to_string(error)));
 }
 
 }  // namespace tomil

@@ -3,6 +3,7 @@
 // interruption 128 plus the signal's number.
 
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -170,17 +171,19 @@ int Convert(const Options& options) {
   state.SummaryPath = paths.SummaryPath;
   state.OutputDir = paths.OutputDir;
   state.SelectPlaced = options.placed;
+  // A stop signal from here on ends the run as a stop, with every file whole and no lock left:
+  // from before the folder is held, so that the lock is never left behind by a signal's default.
+  const std::atomic<bool>& stop_requested = tomil::WatchForStopSignals();
   // Before the source is read, which takes seconds on a large tree: a folder that cannot take the
   // outputs, or that another run is writing into, is reported at once.
   const std::unique_ptr<tomil::OutputFolderLock> folder =
       tomil::OutputFolderLock::Take(tomil::Env::Default(), paths.OutputDir);
   tomil::TerminalProgress progress(stderr, !options.quiet && tomil::IsTerminal(stderr), paths);
   if (options.prune) progress.HoldSummary();
-  const tomil::OutputFiles files =
-      tomil::ConvertTree(state, {.Listener = &progress,
-                                 .FailOnClash = options.strict,
-                                 .StopRequested = &tomil::WatchForStopSignals(),
-                                 .OutputFolderHeld = true});
+  const tomil::OutputFiles files = tomil::ConvertTree(state, {.Listener = &progress,
+                                                              .FailOnClash = options.strict,
+                                                              .StopRequested = &stop_requested,
+                                                              .OutputFolderHeld = true});
   if (!options.prune) return 0;
   try {
     const tomil::PruneOutcome pruned =

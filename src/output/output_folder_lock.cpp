@@ -127,7 +127,8 @@ bool HoldsOutput(Env& env, const std::string& folder) {
   std::vector<std::string> names;
   if (env.ListFolder(folder, names) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return true;
-    throw FileError("cannot read the folder " + folder + ": " + platform::ErrorText(errno));
+    throw FileError(
+        Format(Translate("cannot read the folder %1$s: %2$s"), folder, platform::ErrorText(errno)));
   }
   for (const std::string& name : names) {
     if (!IsReservedName(name)) return true;
