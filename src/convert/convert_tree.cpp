@@ -368,8 +368,8 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
     NoteFileWritten(state, pass, state.SummaryPath, FileWriter::Kind::Summary);
     const std::size_t size = rest.size();
     pass.Output.Submit(size, [stop = pass.StopRequested, &written = pass.Files.Written,
-                              &unchanged = pass.Files.Unchanged, &env = pass.System,
-                              file = summary, source = pass.Source, path = state.SummaryPath,
+                              &unchanged = pass.Files.Unchanged, &env = pass.System, file = summary,
+                              source = pass.Source, path = state.SummaryPath,
                               rest = std::move(rest)] {
       output_thread.AssertHeld();
       ThrowIfStopRequested(stop);

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "base/utf8_path.h"
-#include "text/wide_text.h"
 #include "testing/scratch_dir.h"
+#include "text/wide_text.h"
 
 namespace tomil {
 namespace {

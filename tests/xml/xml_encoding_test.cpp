@@ -8,10 +8,10 @@
 #include <random>
 #include <string>
 
+#include "testing/scratch_dir.h"
 #include "text/windows1251.h"
 #include "xml/xml_document.h"
 #include "xml/xml_output.h"
-#include "testing/scratch_dir.h"
 
 namespace tomil {
 namespace {
