@@ -12,7 +12,7 @@ failures=0
 # start the program), "fail0" (the same, ending with status 0), "unreachable" (no wine server to be
 # reached, in two lines), "ran" (the program ran and succeeded), "failed" (it ran and failed),
 # "crashed" (Wine reports the program's crash), "child" (the program ran, and Wine could not start a
-# program that it started).
+# program that it started), "silent" (it failed and nothing at all was written).
 cat >"$scratch/wine" <<'WINE'
 #!/usr/bin/env bash
 starts=$(($(cat "$STARTS" 2>/dev/null || echo 0) + 1))
@@ -29,6 +29,7 @@ case ${plan[$((starts - 1))]:-${plan[-1]}} in
   failed) echo "[  FAILED  ] 1 test."; echo "tomilconv-cli: error: x" >&2; exit 1 ;;
   crashed) echo "wine: Unhandled page fault on read access to 0000000000000000" >&2; exit 5 ;;
   child) echo "[ RUN      ] Child"; echo "wine: failed to open \"child.exe\": c0000135" >&2; exit 1 ;;
+  silent) exit 7 ;;
 esac
 WINE
 chmod +x "$scratch/wine"
@@ -60,6 +61,7 @@ check "a program that ran and failed" "failed fail ran" 1 1 0
 check "a program that crashed" "crashed ran" 5 1 0
 check "a program whose own child could not be started" "child ran" 1 1 0
 check "a program that passed" "ran" 0 1 0
+check "a program that failed without a word" "silent" 7 1 0
 
 # What the program and Wine wrote stays in the log: a new start names Wine's words, and the
 # output of the start that ran is whole.
@@ -76,5 +78,9 @@ STARTS="$scratch/starts" PLAN="child" "$emulator" "$scratch/wine" test.exe >"$sc
   2>"$scratch/err" || true
 expect_in out 'RUN.*Child'
 expect_in err 'wine: failed to open "child.exe"'
+rm -f "$scratch/starts"
+STARTS="$scratch/starts" PLAN="silent" "$emulator" "$scratch/wine" test.exe >"$scratch/out" \
+  2>"$scratch/err" || true
+expect_in err '^run-under-wine: test.exe ended with status 7 and wrote nothing$'
 
 [ "$failures" -eq 0 ] || { echo "$failures cases wrong"; exit 1; }
