@@ -235,11 +235,8 @@ class PersonDocumentOutput {
                              return file->Complete(rest);
                            });
     } else {
-      first = SubmitFileOutput(
-          state_, pass_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
-          [path = path_, bytes = std::move(rest)](Env& env, AtomicFile::Earlier known) {
-            return WriteFileAtomically(env, path, bytes, known);
-          });
+      first =
+          SubmitWholeFile(state_, pass_, path_, FileWriter::Kind::PersonDocument, std::move(rest));
     }
     // A picture the pass wrote under this name was noted as a file of the pass first: a name
     // written for the first time has no picture to forget.

@@ -1,10 +1,14 @@
 #include "convert/output_jobs.h"
 
+#include <memory>
+#include <utility>
+
 #include "base/errors.h"
 #include "base/translation.h"
 #include "convert/pass_listener.h"
 #include "output/output_folder_lock.h"
 #include "output/own_files.h"
+#include "output/unnamed_file.h"
 #include "platform/platform.h"
 
 namespace tomil {
@@ -68,6 +72,36 @@ bool NoteFileWritten(const ConversionState& state, Pass& pass, const std::string
     if (!clash.empty()) pass.Listener.FileClash(clash);
   }
   entry->second = std::move(writer);
+  return first;
+}
+
+AtomicFile::Earlier NoteOutput(const ConversionState& state, Pass& pass, const std::string& path,
+                               FileWriter::Kind kind, const XmlNode& picture, bool& first) {
+  first = NoteFileWritten(state, pass, path, kind, picture);
+  return first && pass.OutputFolderFresh ? AtomicFile::Earlier::None : AtomicFile::Earlier::Unknown;
+}
+
+bool SubmitWholeFile(const ConversionState& state, Pass& pass, const std::string& path,
+                     FileWriter::Kind kind, std::string bytes) {
+  bool first = false;
+  const AtomicFile::Earlier known = NoteOutput(state, pass, path, kind, XmlNode(), first);
+  std::shared_ptr<UnnamedFile> written;
+  if (known == AtomicFile::Earlier::None) {
+    written = pass.WrittenHere.Write(pass.Output, state.OutputDir, bytes);
+  }
+  if (written) {
+    // Its bytes are on the disk already: the job holds an open file, not the bytes.
+    SubmitWrite(state, pass, path, known, 0, [path, written](Env& env, AtomicFile::Earlier) {
+      AtomicFile file(env, path, std::move(*written));
+      return file.Commit();
+    });
+  } else {
+    const std::size_t size = bytes.size();
+    SubmitWrite(state, pass, path, known, size,
+                [path, bytes = std::move(bytes)](Env& env, AtomicFile::Earlier earlier) {
+                  return WriteFileAtomically(env, path, bytes, earlier);
+                });
+  }
   return first;
 }
 

@@ -72,18 +72,17 @@ bool NoteFileWritten(const ConversionState& state, Pass& pass, const std::string
 void CheckForClash(const ConversionState& state, const Pass& pass, const std::string& path,
                    FileWriter::Kind kind);
 
-// Runs write(env, known) for the file at path (written as kind, a picture from the element
-// picture), which returns false when the file held its bytes already, as SubmitOutput runs work;
-// the file counts among the run's files, written or unchanged. The write is told what is known of
-// an earlier file there: none in a fresh output folder the first time the pass writes that name.
-// Returns whether it is that first time.
+// Notes the file at path as NoteFileWritten does, and sets first to what it returns; what the write
+// of that file is told of an earlier file there: none in a fresh output folder the first time the
+// pass writes that name.
+AtomicFile::Earlier NoteOutput(const ConversionState& state, Pass& pass, const std::string& path,
+                               FileWriter::Kind kind, const XmlNode& picture, bool& first);
+
+// Runs write(env, known) for the file at path as SubmitOutput runs work; write returns false when
+// the file held its bytes already. The file counts among the run's files, written or unchanged.
 template <typename Write>
-bool SubmitFileOutput(const ConversionState& state, Pass& pass, const std::string& path,
-                      FileWriter::Kind kind, const XmlNode& picture, std::size_t cost,
-                      Write write) {
-  const bool first = NoteFileWritten(state, pass, path, kind, picture);
-  const AtomicFile::Earlier known =
-      first && pass.OutputFolderFresh ? AtomicFile::Earlier::None : AtomicFile::Earlier::Unknown;
+void SubmitWrite(const ConversionState& state, Pass& pass, const std::string& path,
+                 AtomicFile::Earlier known, std::size_t cost, Write write) {
   SubmitOutput(
       state, pass, cost,
       [&written = pass.Files.Written, &unchanged = pass.Files.Unchanged, &env = pass.System,
@@ -97,7 +96,25 @@ bool SubmitFileOutput(const ConversionState& state, Pass& pass, const std::strin
         }
         ++(write(env, known) ? written : unchanged);
       });
+}
+
+// Runs write(env, known) for the file at path (written as kind, a picture from the element
+// picture), as SubmitWrite does, once noted (NoteOutput). Returns whether the pass writes that name
+// for the first time.
+template <typename Write>
+bool SubmitFileOutput(const ConversionState& state, Pass& pass, const std::string& path,
+                      FileWriter::Kind kind, const XmlNode& picture, std::size_t cost,
+                      Write write) {
+  bool first = false;
+  const AtomicFile::Earlier known = NoteOutput(state, pass, path, kind, picture, first);
+  SubmitWrite(state, pass, path, known, cost, std::move(write));
   return first;
 }
+
+// Submits a file whose bytes are all at hand, as SubmitFileOutput does. Where nothing can be at
+// path and the output thread is behind, the file is written on this thread, without a name, and
+// its job only names it (FilesWrittenHere).
+bool SubmitWholeFile(const ConversionState& state, Pass& pass, const std::string& path,
+                     FileWriter::Kind kind, std::string bytes);
 
 }  // namespace tomil

@@ -35,6 +35,7 @@ Pass::Pass(const ConversionState& state, const PassOptions& options,
       OutputFolderFresh(!HoldsOutput(System, state.OutputDir)),
       Relatives(options.RelativesKept),
       Ahead(System, state.OutputDir, OutputFolderFresh),
+      WrittenHere(System),
       Output(kMaxPendingOutput) {}
 
 }  // namespace tomil

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "convert/files_written_here.h"
 #include "convert/output_files.h"
 #include "convert/pass_options.h"
 #include "convert/person_index.h"
@@ -57,6 +58,8 @@ class Pass {
   // The pictures written while the source was read, to be put in place by the output jobs; it
   // outlives the queue's jobs, which use it.
   PicturesWrittenAhead Ahead;
+  // The person documents this thread writes itself while the queue is behind.
+  FilesWrittenHere WrittenHere;
   // Where the pass sends its file writing, so that the disk works while it converts.
   OutputQueue Output;
 };

@@ -5,6 +5,7 @@
 
 #include "output/atomic_file.h"
 #include "output/output_queue.h"
+#include "output/unnamed_file.h"
 #include "platform/platform.h"
 #include "text/base64.h"
 #include "xml/xml_node.h"
@@ -63,30 +64,21 @@ ElementEnded PicturesWrittenAhead::Offer(OutputQueue& queue) {
 // Any failure here only means that the pass writes the picture itself, and reports what fails then.
 void PicturesWrittenAhead::WriteAhead(const StoreText& text, SourceStore::Index element) {
   if (gave_up_ || written_.size() >= most_open_) return;
-  Env& files = env_;
-  const int fd = files.CreateUnnamed(folder_);
-  if (fd < 0) {
+  UnnamedFile file = UnnamedFile::Create(env_, folder_);
+  if (!file) {
     gave_up_ = true;  // no unnamed files here: none of the others would do better
     return;
   }
   try {
     std::string base64;
     const Bytes bytes = DecodeBase64(text.Read(base64));
-    const auto* data = reinterpret_cast<const char*>(bytes.data());
-    for (std::size_t left = bytes.size(); left > 0;) {
-      const long written = files.Write(fd, data + (bytes.size() - left), left);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) {
-        files.Close(fd);
-        return;
-      }
-      left -= static_cast<std::size_t>(written);
+    if (!file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+      return;
     }
   } catch (...) {
-    files.Close(fd);
     return;
   }
-  written_.emplace(XmlNode::IdentityOf(element), fd);
+  written_.emplace(XmlNode::IdentityOf(element), file.Release());
 }
 
 std::optional<bool> PicturesWrittenAhead::PutInPlace(std::uint64_t element,

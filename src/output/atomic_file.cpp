@@ -39,6 +39,12 @@ AtomicFile::AtomicFile(Env& env, std::string target, Earlier known)
   if (earlier_ < 0) CreateTemporary(false);
 }
 
+AtomicFile::AtomicFile(Env& env, std::string target, UnnamedFile written)
+    : env_(env), target_(std::move(target)) {
+  platform::CheckPathLimits(target_);
+  fd_ = written.Release();
+}
+
 AtomicFile::~AtomicFile() { Discard(); }
 
 // Where nothing is at the target, the new file is made without a name and given the target's name

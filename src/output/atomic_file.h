@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "output/unnamed_file.h"
 #include "platform/env.h"
 #include "platform/platform.h"
 
@@ -27,6 +28,9 @@ class AtomicFile {
   enum class Earlier { Unknown, None };
 
   AtomicFile(Env& env, std::string target, Earlier known = Earlier::Unknown);
+  // The file's bytes, all of them, written already into written (on another thread, say): Commit
+  // gives it the target's name, or replaces whatever came there meanwhile, as for Earlier::None.
+  AtomicFile(Env& env, std::string target, UnnamedFile written);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;

@@ -80,6 +80,11 @@ bool OutputQueue::WorthWaking() const {
          pending_cost_ >= kWakeCost;
 }
 
+bool OutputQueue::Behind() const {
+  MutexLock lock(mutex_);
+  return jobs_.size() > 2 * kWakeJobs;
+}
+
 bool OutputQueue::Drained() const { return !running_ && (jobs_.empty() || failure_); }
 
 void OutputQueue::Drain() {

@@ -36,6 +36,10 @@ class OutputQueue {
   // Whether it was queued.
   bool TrySubmit(std::size_t cost, std::function<void()> job) EXCLUDES(mutex_);
 
+  // Whether more jobs wait than the worker takes in one batch: it is busy, and falling behind the
+  // submitter, who may do part of the next job's work itself.
+  bool Behind() const EXCLUDES(mutex_);
+
   // Waits until every submitted job has run; throws the first failure, if any.
   void Drain() EXCLUDES(mutex_);
 
@@ -55,7 +59,7 @@ class OutputQueue {
   bool WorthTelling() const REQUIRES(mutex_);
 
   const std::size_t max_pending_cost_;
-  Mutex mutex_;
+  mutable Mutex mutex_;
   CondVar job_added_;
   CondVar job_done_;
   std::deque<Job> jobs_ GUARDED_BY(mutex_);

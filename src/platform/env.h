@@ -3,7 +3,8 @@
 // The operating system as the conversion uses it: every call that reads, writes, lists or locks a
 // file goes through an Env that the program hands down, never through a global. Env::Default() is
 // the platform's own; a test hands in another that makes a step fail. Failures are told as in
-// platform.h: -1 (or false) with errno set.
+// platform.h: -1 (or false) with errno set. A pass calls its Env from two threads at once (its
+// own and its output thread): an Env that keeps state of its own guards it.
 
 #include <cstddef>
 #include <cstdint>

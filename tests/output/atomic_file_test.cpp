@@ -95,6 +95,28 @@ TEST(AtomicFileTest, FileSaidToBeAbsentIsWrittenWithoutLookingAtTheTarget) {
   EXPECT_THAT(Entries(dir.Path()), ElementsAre("7.xml"));
 }
 
+#ifndef _WIN32
+// A file written whole without a name beforehand (on another thread, say) is given its name on
+// Commit, replacing whatever came there meanwhile; without Commit it is gone.
+TEST(AtomicFileTest, FileWrittenWithoutANameIsNamedOnCommitOnly) {
+  ScratchDir dir;
+  const std::string target = dir.File("7.xml");
+  {
+    AtomicFile file(Env::Default(), target,
+                    UnnamedFile::WriteWhole(Env::Default(), dir.Dir(), kLargeContent));
+    EXPECT_THAT(Entries(dir.Path()), IsEmpty());
+  }
+  EXPECT_THAT(Entries(dir.Path()), IsEmpty());
+
+  AtomicFile file(Env::Default(), target,
+                  UnnamedFile::WriteWhole(Env::Default(), dir.Dir(), kLargeContent));
+  dir.Write("7.xml", "someone else's");
+  EXPECT_TRUE(file.Commit());
+  EXPECT_EQ(ReadFile(target), kLargeContent);
+  EXPECT_THAT(Entries(dir.Path()), ElementsAre("7.xml"));
+}
+#endif
+
 TEST(AtomicFileTest, WithoutCommitLeavesNeitherFileNorTemporary) {
   ScratchDir dir;
   {

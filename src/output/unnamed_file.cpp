@@ -1,0 +1,53 @@
+#include "output/unnamed_file.h"
+
+#include <cerrno>
+#include <utility>
+
+namespace tomil {
+
+UnnamedFile UnnamedFile::Create(Env& env, const std::string& folder) {
+  const int fd = env.CreateUnnamed(folder);
+  return fd >= 0 ? UnnamedFile(env, fd) : UnnamedFile();
+}
+
+UnnamedFile UnnamedFile::WriteWhole(Env& env, const std::string& folder, std::string_view bytes) {
+  UnnamedFile file = Create(env, folder);
+  if (file && !file.Write(bytes)) file.Close();
+  return file;
+}
+
+UnnamedFile::UnnamedFile(UnnamedFile&& other) noexcept
+    : env_(other.env_), fd_(std::exchange(other.fd_, -1)) {}
+
+UnnamedFile& UnnamedFile::operator=(UnnamedFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    env_ = other.env_;
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+bool UnnamedFile::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const long written = env_->Write(fd_, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+int UnnamedFile::Release() { return std::exchange(fd_, -1); }
+
+void UnnamedFile::Close() noexcept {
+  if (fd_ < 0) return;
+  const int saved_errno = errno;
+  env_->Close(std::exchange(fd_, -1));
+  errno = saved_errno;
+}
+
+}  // namespace tomil
