@@ -224,19 +224,19 @@ class PersonDocumentOutput {
 
   void Finish() {
     ForgetPersonDocument(state_);
-    std::string rest = state_.PersonDocument.Finish();
-    const std::size_t size = rest.size();
     bool first = false;
     if (file_) {
-      first =
-          SubmitFileOutput(state_, pass_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
-                           [file = file_, rest = std::move(rest)](Env&, AtomicFile::Earlier) {
-                             output_thread.AssertHeld();
-                             return file->Complete(rest);
-                           });
+      std::string rest = state_.PersonDocument.Finish();
+      const std::size_t size = rest.size();
+      first = SubmitFileOutput(
+          state_, pass_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
+          [file = file_, rest = std::move(rest)](Env&, const std::string&, AtomicFile::Earlier) {
+            output_thread.AssertHeld();
+            return file->Complete(rest);
+          });
     } else {
-      first =
-          SubmitWholeFile(state_, pass_, path_, FileWriter::Kind::PersonDocument, std::move(rest));
+      first = SubmitWholeFile(state_, pass_, path_, FileWriter::Kind::PersonDocument,
+                              state_.PersonDocument.FinishInPlace());
     }
     // A picture the pass wrote under this name was noted as a file of the pass first: a name
     // written for the first time has no picture to forget.

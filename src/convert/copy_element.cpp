@@ -139,11 +139,11 @@ void ExtractPicture(const ConversionState& state, Pass& pass, const XmlNode& sou
   const std::size_t size = text.Size();
   SubmitFileOutput(
       state, pass, path, FileWriter::Kind::Picture, source, size,
-      [path, text = std::move(text), &ahead = pass.Ahead, element = source.Identity()](
-          Env& env, AtomicFile::Earlier known) {
+      [text = std::move(text), &ahead = pass.Ahead, element = source.Identity()](
+          Env& env, const std::string& target, AtomicFile::Earlier known) {
         output_thread.AssertHeld();  // run only as an output job
-        if (const std::optional<bool> written = ahead.PutInPlace(element, path)) return *written;
-        AtomicFile file(env, path, known);
+        if (const std::optional<bool> written = ahead.PutInPlace(element, target)) return *written;
+        AtomicFile file(env, target, known);
         std::string base64;
         Bytes bytes = DecodeBase64(text.Read(base64));
         file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

@@ -82,7 +82,7 @@ AtomicFile::Earlier NoteOutput(const ConversionState& state, Pass& pass, const s
 }
 
 bool SubmitWholeFile(const ConversionState& state, Pass& pass, const std::string& path,
-                     FileWriter::Kind kind, std::string bytes) {
+                     FileWriter::Kind kind, std::string_view bytes) {
   bool first = false;
   const AtomicFile::Earlier known = NoteOutput(state, pass, path, kind, XmlNode(), first);
   std::shared_ptr<UnnamedFile> written;
@@ -91,15 +91,16 @@ bool SubmitWholeFile(const ConversionState& state, Pass& pass, const std::string
   }
   if (written) {
     // Its bytes are on the disk already: the job holds an open file, not the bytes.
-    SubmitWrite(state, pass, path, known, 0, [path, written](Env& env, AtomicFile::Earlier) {
-      AtomicFile file(env, path, std::move(*written));
-      return file.Commit();
-    });
+    SubmitWrite(state, pass, path, known, 0,
+                [written](Env& env, const std::string& target, AtomicFile::Earlier) {
+                  AtomicFile file(env, target, std::move(*written));
+                  return file.Commit();
+                });
   } else {
-    const std::size_t size = bytes.size();
-    SubmitWrite(state, pass, path, known, size,
-                [path, bytes = std::move(bytes)](Env& env, AtomicFile::Earlier earlier) {
-                  return WriteFileAtomically(env, path, bytes, earlier);
+    SubmitWrite(state, pass, path, known, bytes.size(),
+                [bytes = std::string(bytes)](Env& env, const std::string& target,
+                                             AtomicFile::Earlier earlier) {
+                  return WriteFileAtomically(env, target, bytes, earlier);
                 });
   }
   return first;

@@ -78,8 +78,9 @@ void CheckForClash(const ConversionState& state, const Pass& pass, const std::st
 AtomicFile::Earlier NoteOutput(const ConversionState& state, Pass& pass, const std::string& path,
                                FileWriter::Kind kind, const XmlNode& picture, bool& first);
 
-// Runs write(env, known) for the file at path as SubmitOutput runs work; write returns false when
-// the file held its bytes already. The file counts among the run's files, written or unchanged.
+// Runs write(env, path, known) for the file at path as SubmitOutput runs work; write returns false
+// when the file held its bytes already. The file counts among the run's files, written or
+// unchanged.
 template <typename Write>
 void SubmitWrite(const ConversionState& state, Pass& pass, const std::string& path,
                  AtomicFile::Earlier known, std::size_t cost, Write write) {
@@ -94,11 +95,11 @@ void SubmitWrite(const ConversionState& state, Pass& pass, const std::string& pa
               Translate("cannot write %1$s: it would replace the source %2$s, which is the same "
                         "file by another name; nothing was written"));
         }
-        ++(write(env, known) ? written : unchanged);
+        ++(write(env, path, known) ? written : unchanged);
       });
 }
 
-// Runs write(env, known) for the file at path (written as kind, a picture from the element
+// Runs write(env, path, known) for the file at path (written as kind, a picture from the element
 // picture), as SubmitWrite does, once noted (NoteOutput). Returns whether the pass writes that name
 // for the first time.
 template <typename Write>
@@ -113,8 +114,8 @@ bool SubmitFileOutput(const ConversionState& state, Pass& pass, const std::strin
 
 // Submits a file whose bytes are all at hand, as SubmitFileOutput does. Where nothing can be at
 // path and the output thread is behind, the file is written on this thread, without a name, and
-// its job only names it (FilesWrittenHere).
+// its job only names it (FilesWrittenHere); only otherwise are the bytes copied for the job.
 bool SubmitWholeFile(const ConversionState& state, Pass& pass, const std::string& path,
-                     FileWriter::Kind kind, std::string bytes);
+                     FileWriter::Kind kind, std::string_view bytes);
 
 }  // namespace tomil

@@ -119,14 +119,18 @@ std::size_t OutputDocument::PendingBytes() const {
 }
 
 std::string OutputDocument::Finish() {
+  std::string rest(FinishInPlace());
+  Reset();
+  return rest;
+}
+
+std::string_view OutputDocument::FinishInPlace() {
   if (started_) {
     CompleteUntil(0);
     WriteDeclarationOnce();
   }
-  std::string rest = bytes_.TakeFront(bytes_.Size());
-  Reset();
   started_ = false;
-  return rest;
+  return bytes_.View();
 }
 
 std::string_view OutputElement::BaseName() const {

@@ -112,6 +112,9 @@ class OutputDocument {
   // Completes every open element and returns the rest of the bytes (the declaration alone for a
   // document without nodes); the document is then empty and every handle into it stops working.
   std::string Finish();
+  // As Finish, but the rest of the bytes stay in the document, to be read through the view until
+  // the document is started again (CreateDocument, StartEmpty): no copy of them is made.
+  std::string_view FinishInPlace();
 
  private:
   friend class OutputElement;
