@@ -1,6 +1,9 @@
 #include "convert/files_written_here.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "platform/platform.h"
 
 namespace tomil {
 namespace {
@@ -21,10 +24,13 @@ struct Waiting {
 
 }  // namespace
 
+FilesWrittenHere::FilesWrittenHere(Env& env)
+    : env_(env), most_waiting_(std::min(kMostWaiting, platform::RaiseOpenFileLimit() / 4)) {}
+
 std::shared_ptr<UnnamedFile> FilesWrittenHere::Write(const OutputQueue& queue,
                                                      const std::string& folder,
                                                      std::string_view bytes) {
-  if (waiting_->load(std::memory_order_relaxed) >= kMostWaiting || !queue.Behind()) return nullptr;
+  if (waiting_->load(std::memory_order_relaxed) >= most_waiting_ || !queue.Behind()) return nullptr;
   UnnamedFile file = UnnamedFile::WriteWhole(env_, folder, bytes);
   if (!file) return nullptr;
   // One allocation for the file and its count; the pointer is to the file alone.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "convert/files_written_here.h"
 #include "output/atomic_file.h"
 #include "output/output_queue.h"
 #include "output/unnamed_file.h"
@@ -28,9 +29,10 @@ bool ReadWhole(Env& env, int fd, std::string& bytes) {
 }
 
 // What the process may hold open, but for a margin: the output jobs hold one or two files at a
-// time, the parse one, the programs a few; a job that could open no file would fail the pass.
+// time, the parse one, the programs a few, the person documents the pass writes itself up to their
+// own limit; a job that could open no file would fail the pass.
 std::size_t MostOpen() {
-  constexpr std::size_t kKeptForOthers = 256;
+  constexpr std::size_t kKeptForOthers = 256 + FilesWrittenHere::kMostWaiting;
   const std::size_t limit = platform::RaiseOpenFileLimit();
   return limit > 2 * kKeptForOthers ? limit - kKeptForOthers : 0;
 }

@@ -109,6 +109,26 @@ TEST(OutputQueue, SubmitWaitsWhileTooMuchIsPendingAndTakesAnOversizedJobAlone) {
   EXPECT_EQ(done, 3);
 }
 
+// Behind tells the submitter that the worker has more waiting than one batch (32 jobs) twice over.
+TEST(OutputQueue, IsBehindOnlyWhileMoreJobsWaitThanTwoBatches) {
+  OutputQueue queue(1 << 20);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> started;
+  queue.Submit(1, [&] {
+    started.set_value();
+    released.wait();
+  });
+  for (int i = 0; i < 64; ++i) queue.Submit(1, [] {});
+  started.get_future().wait();  // the first job runs; 64 wait
+  EXPECT_FALSE(queue.Behind());
+  queue.Submit(1, [] {});
+  EXPECT_TRUE(queue.Behind());
+  release.set_value();
+  queue.Drain();
+  EXPECT_FALSE(queue.Behind());
+}
+
 // What the jobs alone touch requires output_thread: the worker holds it for the jobs it runs, and
 // code outside a job that claims it fails at once (a debug build checks the claim).
 TEST(OutputQueue, JobsAloneRunAsTheOutputThread) {
