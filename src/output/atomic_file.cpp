@@ -32,7 +32,7 @@ std::string TemporaryName(const std::string& folder) {
 }  // namespace
 
 AtomicFile::AtomicFile(Env& env, std::string target, Earlier known)
-    : env_(env), target_(std::move(target)) {
+    : env_(env), target_(std::move(target)), earlier_none_(known == Earlier::None) {
   platform::CheckPathLimits(target_);
   if (known == Earlier::Unknown) earlier_ = env_.OpenRegularFile(target_);
   if (earlier_ >= 0 && !env_.StampOf(earlier_, earlier_stamp_)) CloseEarlier();
@@ -40,7 +40,7 @@ AtomicFile::AtomicFile(Env& env, std::string target, Earlier known)
 }
 
 AtomicFile::AtomicFile(Env& env, std::string target, UnnamedFile written)
-    : env_(env), target_(std::move(target)) {
+    : env_(env), target_(std::move(target)), earlier_none_(true) {
   platform::CheckPathLimits(target_);
   fd_ = written.Release();
 }
@@ -163,7 +163,9 @@ bool AtomicFile::Commit() {
   if (env_.Close(fd) != 0) Fail("write", errno);
   if (env_.Rename(temporary_, target_) != 0) Fail("replace", errno);
   temporary_.clear();
-  KeepSpelling();
+  // Where no file of the name was there, in any case, the rename gave it the spelling written: the
+  // look at the folder that KeepSpelling costs would find nothing to mend.
+  if (!earlier_none_) KeepSpelling();
   return true;
 }
 

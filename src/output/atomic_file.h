@@ -23,8 +23,9 @@ namespace tomil {
 // bytes, same time, no temporary file, no rename. Every call reaches the disk through env.
 class AtomicFile {
  public:
-  // What the writer knows of an earlier file at the target. None: nothing is there, so none is
-  // looked for; should something appear there meanwhile, it is replaced all the same.
+  // What the writer knows of an earlier file at the target. None: nothing of that name is there,
+  // in any case, so none is looked for; should something appear there meanwhile, it is replaced all
+  // the same (on Windows under that file's spelling of the name, should it differ in case).
   enum class Earlier { Unknown, None };
 
   AtomicFile(Env& env, std::string target, Earlier known = Earlier::Unknown);
@@ -61,6 +62,7 @@ class AtomicFile {
   Env& env_;
   std::string target_;
   std::string temporary_;
+  const bool earlier_none_;  // Earlier::None was known
   int fd_ = -1;
   // The regular file at the target while the new bytes are its bytes so far.
   int earlier_ = -1;
