@@ -117,6 +117,13 @@ std::string Persons() {
 
 class FilesWrittenHereTest : public ConversionTest {
  protected:
+  // Only where the platform has files without a name (not on Windows) does the pass write any.
+  void SetUp() override {
+    const int probe = Env::Default().CreateUnnamed(state_.OutputDir);
+    if (probe < 0) GTEST_SKIP() << "no files without a name here";
+    Env::Default().Close(probe);
+  }
+
   // Every output file's bytes, by name.
   std::map<std::string, std::string> Outputs() const {
     std::map<std::string, std::string> outputs;
