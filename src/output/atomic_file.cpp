@@ -137,15 +137,7 @@ void AtomicFile::Write(std::string_view bytes) {
 }
 
 void AtomicFile::WriteAll(std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    long written = env_.Write(fd_, data, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) Fail("write", written < 0 ? errno : ENOSPC);
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  if (!tomil::WriteAll(env_, fd_, bytes)) Fail("write", errno);
 }
 
 bool AtomicFile::Commit() {

@@ -28,18 +28,7 @@ UnnamedFile& UnnamedFile::operator=(UnnamedFile&& other) noexcept {
   return *this;
 }
 
-bool UnnamedFile::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const long written = env_->Write(fd_, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
+bool UnnamedFile::Write(std::string_view bytes) { return WriteAll(*env_, fd_, bytes); }
 
 int UnnamedFile::Release() { return std::exchange(fd_, -1); }
 

@@ -75,4 +75,17 @@ int Env::ListFolder(const std::string& folder, std::vector<std::string>& names) 
 int Env::TakeLock(const std::string& path) { return platform::TakeLock(path); }
 void Env::ReleaseLock(const std::string& path, int fd) { platform::ReleaseLock(path, fd); }
 
+bool WriteAll(Env& env, int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const long written = env.Write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
 }  // namespace tomil

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -54,5 +55,9 @@ class Env {
   virtual int TakeLock(const std::string& path);
   virtual void ReleaseLock(const std::string& path, int fd);
 };
+
+// Writes all of bytes to fd through env, going on after short and interrupted writes: false, with
+// errno set (ENOSPC for a write that took nothing), when that fails.
+bool WriteAll(Env& env, int fd, std::string_view bytes);
 
 }  // namespace tomil
