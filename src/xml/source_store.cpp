@@ -1,10 +1,76 @@
 #include "xml/source_store.h"
 
+#include <cstring>
+
+#include "xml/internal/node_record.h"
+
 namespace tomil {
 
+using node_record::GetFixed;
+using node_record::GetVarint;
+using node_record::SkipVarint;
+
+NodeKind SourceStore::Kind(Index node) const {
+  return static_cast<NodeKind>(records_.At(node)[0] & node_record::kKindMask);
+}
+
+SourceStore::Holder SourceStore::ReadHolder(Index node) const {
+  const char* at = records_.At(node) + node_record::kHolderFixed;
+  Holder holder{};
+  std::uint32_t distance = 0;
+  at = GetVarint(at, distance);
+  at = GetVarint(at, holder.name);
+  holder.first_attribute = GetVarint(at, holder.attributes);
+  holder.parent = node - distance;
+  return holder;
+}
+
+SourceStore::Leaf SourceStore::ReadLeaf(Index node) const {
+  const char* at = records_.At(node);
+  Leaf leaf{};
+  leaf.tag = static_cast<std::uint8_t>(*at++);
+  std::uint32_t distance = 0;
+  at = GetVarint(at, distance);
+  leaf.parent = node - distance;
+  if (static_cast<NodeKind>(leaf.tag & node_record::kKindMask) == NodeKind::ProcessingInstruction) {
+    at = GetVarint(at, leaf.name);
+  }
+  leaf.payload = GetVarint(at, leaf.size);
+  return leaf;
+}
+
+std::size_t SourceStore::LeafSize(Index node, const Leaf& leaf) const {
+  std::size_t payload = leaf.size;
+  if ((leaf.tag & node_record::kInSource) != 0) {
+    payload = static_cast<std::size_t>(SkipVarint(leaf.payload) - leaf.payload);
+  } else if ((leaf.tag & node_record::kHeldApart) != 0) {
+    payload = sizeof(const char*);
+  }
+  return static_cast<std::size_t>(leaf.payload - records_.At(node)) + payload;
+}
+
+SourceStore::Index SourceStore::Parent(Index node) const {
+  return HoldsNodes(Kind(node)) ? ReadHolder(node).parent : ReadLeaf(node).parent;
+}
+
+std::uint32_t SourceStore::NameOf(Index node) const {
+  return HoldsNodes(Kind(node)) ? ReadHolder(node).name : ReadLeaf(node).name;
+}
+
+bool SourceStore::InSource(Index node) const {
+  return (records_.At(node)[0] & node_record::kInSource) != 0;
+}
+
+const SourceSpan& SourceStore::SpanOf(Index node) const {
+  std::uint32_t span = 0;
+  GetVarint(ReadLeaf(node).payload, span);
+  return spans_[span];
+}
+
 std::string_view SourceStore::Text(Index node) const {
-  const Node& record = nodes_[node];
-  if (record.in_source) {
+  if (HoldsNodes(Kind(node))) return {};
+  const Leaf leaf = ReadLeaf(node);
+  if ((leaf.tag & node_record::kInSource) != 0) {
     MutexLock lock(read_again_lock_);
     const auto [kept, added] = read_again_.try_emplace(node);
     if (added) {
@@ -17,37 +83,54 @@ std::string_view SourceStore::Text(Index node) const {
     }
     return kept->second;
   }
-  switch (record.kind) {
-    case NodeKind::Text:
-    case NodeKind::CData:
-    case NodeKind::Comment:
-    case NodeKind::ProcessingInstruction:
-      return {record.text, record.end_or_size};
-    default:
-      return {};
+  if ((leaf.tag & node_record::kHeldApart) != 0) {
+    const char* text = nullptr;
+    std::memcpy(&text, leaf.payload, sizeof text);
+    return {text, leaf.size};
   }
+  return {leaf.payload, leaf.size};
 }
 
-namespace {
-
-// The document and the elements hold other nodes; every other node is a leaf.
-bool HoldsNodes(NodeKind kind) { return kind == NodeKind::Element || kind == NodeKind::Document; }
-
-}  // namespace
-
 std::uint32_t SourceStore::ChildCount(Index node) const {
-  const Node& record = nodes_[node];
-  return HoldsNodes(record.kind) ? record.element.child_count : 0;
+  if (!HoldsNodes(Kind(node))) return 0;
+  const auto children = static_cast<std::uint8_t>(records_.At(node)[node_record::kChildrenAt]);
+  if (children < node_record::kManyChildren) return children;
+  return many_children_.at(node);
+}
+
+SourceStore::Index SourceStore::FirstChild(Index node) const {
+  if (!HoldsNodes(Kind(node))) return records_.Next(node, LeafSize(node, ReadLeaf(node)));
+  const Holder holder = ReadHolder(node);
+  const char* at = holder.first_attribute;
+  Attribute attribute{};
+  for (std::uint32_t k = 0; k < holder.attributes; ++k) at = ReadAttribute(at, attribute);
+  return records_.Next(node, static_cast<std::size_t>(at - records_.At(node)));
 }
 
 SourceStore::Index SourceStore::NextSibling(Index node) const {
-  const Node& record = nodes_[node];
-  return HoldsNodes(record.kind) ? record.end_or_size : node + 1;
+  if (HoldsNodes(Kind(node))) {
+    return records_.Follow(GetFixed(records_.At(node) + node_record::kEndAt));
+  }
+  return records_.Next(node, LeafSize(node, ReadLeaf(node)));
 }
 
 std::uint32_t SourceStore::AttributeCount(Index element) const {
-  const Node& record = nodes_[element];
-  return record.kind == NodeKind::Element ? record.attribute_count : 0;
+  return Kind(element) == NodeKind::Element ? ReadHolder(element).attributes : 0;
+}
+
+const char* SourceStore::ReadAttribute(const char* at, Attribute& attribute) {
+  std::uint32_t size = 0;
+  at = GetVarint(at, attribute.name);
+  at = GetVarint(at, size);
+  attribute.value = {at, size};
+  return at + size;
+}
+
+SourceStore::Attribute SourceStore::AttributeAt(Index element, std::uint32_t position) const {
+  const char* at = ReadHolder(element).first_attribute;
+  Attribute attribute{};
+  for (std::uint32_t k = 0; k <= position; ++k) at = ReadAttribute(at, attribute);
+  return attribute;
 }
 
 bool SourceStore::IsPicture(Index element) const {
@@ -59,8 +142,9 @@ bool SourceStore::IsPicture(Index element) const {
 bool SourceStore::MarksPicture(Index element) const {
   if (NamesPicture(BaseName(element))) return true;
   const std::uint32_t attributes = AttributeCount(element);
-  return attributes > 0 && AttributeBaseName(element, attributes - 1) == "b64" &&
-         AttributeValue(element, attributes - 1) == "T";
+  if (attributes == 0) return false;
+  const Attribute last = AttributeAt(element, attributes - 1);
+  return names_[last.name].base == "b64" && last.value == "T";
 }
 
 std::string_view SourceStore::AttributeBaseName(Index element, std::uint32_t position) const {
@@ -72,8 +156,7 @@ std::string_view SourceStore::AttributeFullName(Index element, std::uint32_t pos
 }
 
 std::string_view SourceStore::AttributeValue(Index element, std::uint32_t position) const {
-  const Attribute& attribute = AttributeAt(element, position);
-  return {attribute.value, attribute.size};
+  return AttributeAt(element, position).value;
 }
 
 }  // namespace tomil

@@ -12,7 +12,7 @@
 
 #include "base/mutex.h"
 #include "base/thread_annotations.h"
-#include "xml/paged_array.h"
+#include "xml/node_records.h"
 #include "xml/source_file.h"
 #include "xml/text_arena.h"
 
@@ -29,40 +29,41 @@ enum class NodeKind : std::uint8_t {
   ProcessingInstruction,
 };
 
-// A parsed source, read-only once built: every node in one array in document order, the
-// attributes in another, the names once each and the texts in one arena. A node is its position
-// in document order, so an element's descendants are the positions right after it, up to the end
-// of its subtree; the document itself is node 0. The long texts of pictures, which are only ever
-// decoded, stay in the source file: the store keeps where they stand and reads them again when
-// asked. Nothing in it changes after it is built (but for the texts read again on request, kept
-// under a lock), so any thread may read it.
+// A parsed source, read-only once built: every node a record in document order (NodeRecords),
+// the names once each. A node's number is where its record stands, so an element's descendants
+// are the records right after it, up to the end of its subtree; the document itself is node 0.
+// A short text is held in its node's record, a long one apart in an arena; the long texts of
+// pictures, which are only ever decoded, stay in the source file: the store keeps where they stand
+// and reads them again when asked. Nothing in it changes after it is built (but for the texts read
+// again on request, kept under a lock), so any thread may read it.
 class SourceStore {
  public:
-  using Index = std::uint32_t;
+  using Index = NodeRecords::Index;
   static constexpr Index kDocument = 0;
 
-  Index NodeCount() const { return nodes_.Size(); }
-  NodeKind Kind(Index node) const { return nodes_[node].kind; }
-  Index Parent(Index node) const { return nodes_[node].parent; }
+  // The first number past the store's nodes: a conversion numbers the nodes it adds from there.
+  Index End() const { return records_.End(); }
+  NodeKind Kind(Index node) const;
+  Index Parent(Index node) const;
 
   // Element: the name without its namespace prefix; processing instruction: its target.
-  std::string_view BaseName(Index node) const { return names_[nodes_[node].name].base; }
+  std::string_view BaseName(Index node) const { return names_[NameOf(node)].base; }
   // The name as written, with its prefix.
-  std::string_view FullName(Index node) const { return names_[nodes_[node].name].full; }
+  std::string_view FullName(Index node) const { return names_[NameOf(node)].full; }
   // Text, CDATA, comment, processing instruction: the content. A text that stays in the source is
   // read again the first time and kept from then on; where it is used once (decoded), StoreText
   // reads it without keeping it. Fails with FileError when the source no longer holds the text.
   std::string_view Text(Index node) const;
   // Whether the node's text stays in the source file instead of the store; then SpanOf tells
   // where, and Source reads it again.
-  bool InSource(Index node) const { return nodes_[node].in_source; }
-  const SourceSpan& SpanOf(Index node) const { return spans_[nodes_[node].span]; }
+  bool InSource(Index node) const;
+  const SourceSpan& SpanOf(Index node) const;
   const SourceFile& Source() const { return *source_; }
 
   // Document and element: the child nodes, in order from FirstChild, each followed by
   // NextSibling.
   std::uint32_t ChildCount(Index node) const;
-  Index FirstChild(Index node) const { return node + 1; }
+  Index FirstChild(Index node) const;
   Index NextSibling(Index node) const;
 
   // Whether an element marks itself as a picture: b64="T" as its last attribute, or the name
@@ -87,41 +88,40 @@ class SourceStore {
     std::string base;
     std::string full;
   };
-  // 24 bytes: an element keeps where its subtree ends and its attributes and children; a text its
-  // characters.
-  struct Node {
-    NodeKind kind = NodeKind::None;
-    bool in_source = false;  // a text that stays in the source: spans_[span]
-    std::uint16_t attribute_count = 0;
-    Index parent = 0;
-    std::uint32_t name = 0;         // element, processing instruction
-    std::uint32_t end_or_size = 0;  // element, document: the end of the subtree; else the size
-    struct ElementFields {
-      std::uint32_t first_attribute;
-      std::uint32_t child_count;
-    };
-    union {
-      ElementFields element;
-      const char* text;
-      std::uint32_t span;
-    };
-    Node() : element{0, 0} {}
+  // What a record holds past its fixed part.
+  struct Holder {
+    Index parent;
+    std::uint32_t name;
+    std::uint32_t attributes;
+    const char* first_attribute;
   };
-  static_assert(sizeof(Node) == 24, "a node is a few words: the store holds millions");
+  struct Leaf {
+    std::uint8_t tag;
+    Index parent;
+    std::uint32_t name;
+    std::uint32_t size;
+    const char* payload;
+  };
   struct Attribute {
-    std::uint32_t name = 0;
-    std::uint32_t size = 0;
-    const char* value = nullptr;
+    std::uint32_t name;
+    std::string_view value;
   };
-
-  const Attribute& AttributeAt(Index element, std::uint32_t position) const {
-    return attributes_[nodes_[element].element.first_attribute + position];
+  static bool HoldsNodes(NodeKind kind) {
+    return kind == NodeKind::Element || kind == NodeKind::Document;
   }
+  Holder ReadHolder(Index node) const;
+  Leaf ReadLeaf(Index node) const;
+  std::uint32_t NameOf(Index node) const;
+  std::size_t LeafSize(Index node, const Leaf& leaf) const;
+  // The attribute at position, and where the next one starts.
+  static const char* ReadAttribute(const char* at, Attribute& attribute);
+  Attribute AttributeAt(Index element, std::uint32_t position) const;
 
-  PagedArray<Node> nodes_;
-  PagedArray<Attribute> attributes_;
+  NodeRecords records_;
   std::vector<Name> names_;
-  TextArena texts_;
+  TextArena long_texts_;
+  // The children of holders that have kManyChildren or more, by the holder.
+  std::unordered_map<Index, std::uint32_t> many_children_;
   std::shared_ptr<const SourceFile> source_;
   std::vector<SourceSpan> spans_;  // of the texts that stay in the source
   mutable Mutex read_again_lock_;

@@ -1,11 +1,10 @@
 #include "xml/internal/source_store_builder.h"
 
-#include <limits>
+#include <cstring>
 #include <string>
 #include <utility>
 
-#include "base/errors.h"
-#include "base/translation.h"
+#include "xml/internal/node_record.h"
 
 namespace tomil {
 namespace {
@@ -21,11 +20,23 @@ bool IsBlank(std::string_view text) {
 
 // A shorter text is held in the store: reading it again would cost more than holding it.
 constexpr std::size_t kLeastInSource = 4096;
-// The memory for the pieces of a placed text is used again for the next, unless a very long text
-// made it larger than the source's pictures usually are.
+// A longer text is held apart, in the arena where it was built piece by piece, and its record
+// keeps its address: it is never copied, and its record stays small.
+constexpr std::size_t kMostInRecord = 4096;
+// The memory for the pieces of a placed text, and for the attributes of an element, is used again
+// for the next, unless a very long text made it larger than the source's pictures usually are.
 constexpr std::size_t kMostHeldAgain = 16 << 20;
 
+void UseAgain(std::string& buffer) {
+  buffer.clear();
+  if (buffer.capacity() > kMostHeldAgain) buffer = std::string();
+}
+
 }  // namespace
+
+using node_record::PutFixed;
+using node_record::PutVarint;
+using node_record::VarintSize;
 
 SourceStoreBuilder::SourceStoreBuilder(ElementEnded element_ended,
                                        std::shared_ptr<const SourceFile> source)
@@ -33,9 +44,15 @@ SourceStoreBuilder::SourceStoreBuilder(ElementEnded element_ended,
       shared_store_(store_),
       element_ended_(std::move(element_ended)) {
   store_->source_ = std::move(source);
-  SourceStore::Node& document = store_->nodes_[store_->nodes_.Add()];
-  document.kind = NodeKind::Document;
   store_->names_.push_back({});  // name 0: the empty name of nodes without one
+  // The document: a holder with no parent (distance 0), no name and no attribute.
+  char* document = store_->records_.Add(node_record::kHolderFixed + 3);
+  document[0] = static_cast<char>(NodeKind::Document);
+  PutFixed(document + node_record::kEndAt, 0);
+  document[node_record::kChildrenAt] = 0;
+  document[node_record::kHolderFixed] = 0;
+  document[node_record::kHolderFixed + 1] = 0;
+  document[node_record::kHolderFixed + 2] = 0;
   open_.push_back(SourceStore::kDocument);
 }
 
@@ -49,53 +66,120 @@ std::uint32_t SourceStoreBuilder::InternName(std::string_view base, std::string_
   return found->second;
 }
 
-SourceStore::Node& SourceStoreBuilder::AddNode(NodeKind kind) {
-  if (store_->nodes_.Size() == std::numeric_limits<Index>::max()) {
-    throw XmlError(Translate("it holds more nodes than the converter can number"));
-  }
+// Where the record goes decides the distance back to the parent, whose size decides whether the
+// record still fits where it was to go: a record that no longer fits starts a new page, where it
+// always does.
+template <typename WriteRecord>
+SourceStoreBuilder::Index SourceStoreBuilder::AddRecord(std::size_t rest, WriteRecord write) {
+  NodeRecords& records = store_->records_;
   const Index parent = open_.back();
-  const Index index = store_->nodes_.Add();
-  ++store_->nodes_[parent].element.child_count;
-  SourceStore::Node& node = store_->nodes_[index];
-  node.kind = kind;
-  node.parent = parent;
+  Index node = records.Where(rest + 1);
+  for (;;) {
+    const Index placed = records.Where(rest + VarintSize(node - parent));
+    if (placed == node) break;
+    node = placed;
+  }
+  const std::uint32_t distance = node - parent;
+  write(records.Add(rest + VarintSize(distance)), distance);
+  CountChild(parent);
   return node;
 }
 
-SourceStore::Node& SourceStoreBuilder::AddTextNode(NodeKind kind, std::string_view text) {
-  EndText();
-  store_->texts_.Append(text);
-  const std::string_view sealed = store_->texts_.Seal();
-  SourceStore::Node& node = AddNode(kind);
-  node.text = sealed.data();
-  node.end_or_size = static_cast<std::uint32_t>(sealed.size());
-  return node;
+void SourceStoreBuilder::CountChild(Index holder) {
+  char& children = store_->records_.At(holder)[node_record::kChildrenAt];
+  const auto count = static_cast<std::uint8_t>(children);
+  if (count < node_record::kManyChildren - 1) {
+    children = static_cast<char>(count + 1);
+  } else if (count == node_record::kManyChildren - 1) {
+    children = static_cast<char>(node_record::kManyChildren);
+    store_->many_children_[holder] = node_record::kManyChildren;
+  } else {
+    ++store_->many_children_[holder];
+  }
+}
+
+void SourceStoreBuilder::WriteLeaf(NodeKind kind, std::uint8_t flags, std::uint32_t name,
+                                   std::size_t size, std::string_view payload) {
+  const bool named = kind == NodeKind::ProcessingInstruction;
+  const auto text_size = static_cast<std::uint32_t>(size);
+  const std::size_t rest =
+      1 + (named ? VarintSize(name) : 0) + VarintSize(text_size) + payload.size();
+  AddRecord(rest, [&](char* out, std::uint32_t distance) {
+    *out++ = static_cast<char>(static_cast<std::uint8_t>(kind) | flags);
+    out = PutVarint(out, distance);
+    if (named) out = PutVarint(out, name);
+    out = PutVarint(out, text_size);
+    if (!payload.empty()) std::memcpy(out, payload.data(), payload.size());
+  });
+}
+
+// A text given whole: a long one joins the arena first.
+void SourceStoreBuilder::AddText(NodeKind kind, std::uint32_t name, std::string_view text) {
+  if (text.size() > kMostInRecord) {
+    store_->long_texts_.Append(text);
+    AddPendingText(kind, name);
+    return;
+  }
+  WriteLeaf(kind, 0, name, text.size(), text);
+}
+
+// The text being built in the arena: a short one is copied into its record and its room in the
+// arena used again.
+void SourceStoreBuilder::AddPendingText(NodeKind kind, std::uint32_t name) {
+  TextArena& texts = store_->long_texts_;
+  const std::string_view text = texts.Pending();
+  if (text.size() <= kMostInRecord) {
+    WriteLeaf(kind, 0, name, text.size(), text);
+    texts.Discard();
+    return;
+  }
+  const std::string_view held = texts.Seal();
+  const char* address = held.data();
+  char payload[sizeof address];
+  std::memcpy(payload, &address, sizeof address);
+  WriteLeaf(kind, node_record::kHeldApart, name, held.size(), {payload, sizeof payload});
+}
+
+void SourceStoreBuilder::WriteStartedElement() {
+  if (!element_started_) return;
+  element_started_ = false;
+  const std::size_t rest = node_record::kHolderFixed + VarintSize(started_name_) +
+                           VarintSize(started_attributes_) + started_record_.size();
+  const Index element = AddRecord(rest, [&](char* out, std::uint32_t distance) {
+    out[0] = static_cast<char>(NodeKind::Element);
+    PutFixed(out + node_record::kEndAt, 0);
+    out[node_record::kChildrenAt] = 0;
+    out = PutVarint(out + node_record::kHolderFixed, distance);
+    out = PutVarint(out, started_name_);
+    out = PutVarint(out, started_attributes_);
+    std::memcpy(out, started_record_.data(), started_record_.size());
+  });
+  open_.push_back(element);
+  UseAgain(started_record_);
 }
 
 void SourceStoreBuilder::StartElement(std::uint32_t name) {
+  WriteStartedElement();
   EndText();
   if (open_.size() == 1) has_root_ = true;
-  SourceStore::Node& node = AddNode(NodeKind::Element);
-  node.name = name;
-  node.element.first_attribute = store_->attributes_.Size();
-  open_.push_back(store_->nodes_.Size() - 1);
+  element_started_ = true;
+  started_name_ = name;
+  started_attributes_ = 0;
 }
 
 void SourceStoreBuilder::AddAttribute(std::uint32_t name, std::string_view value) {
-  SourceStore::Node& element = store_->nodes_[open_.back()];
-  ++element.attribute_count;
-  store_->texts_.Append(value);
-  const std::string_view sealed = store_->texts_.Seal();
-  SourceStore::Attribute& attribute = store_->attributes_[store_->attributes_.Add()];
-  attribute.name = name;
-  attribute.size = static_cast<std::uint32_t>(sealed.size());
-  attribute.value = sealed.data();
+  ++started_attributes_;
+  char numbers[10];
+  char* end = PutVarint(PutVarint(numbers, name), static_cast<std::uint32_t>(value.size()));
+  started_record_.append(numbers, static_cast<std::size_t>(end - numbers));
+  started_record_.append(value);
 }
 
 void SourceStoreBuilder::EndElement() {
+  WriteStartedElement();
   EndText();
   const Index element = open_.back();
-  store_->nodes_[element].end_or_size = store_->nodes_.Size();
+  PutFixed(store_->records_.At(element) + node_record::kEndAt, store_->records_.Following());
   open_.pop_back();
   if (element_ended_) element_ended_(shared_store_, element);
 }
@@ -103,9 +187,10 @@ void SourceStoreBuilder::EndElement() {
 // The picture rule serves only speed here: a text stays in the source or in the store with the
 // same result, so a text of an element that turns out not to be a picture (more children than the
 // one text) is merely read again when it is copied.
-bool SourceStoreBuilder::WantsPlaces() const {
+bool SourceStoreBuilder::WantsPlaces() {
+  WriteStartedElement();
   if (placing_) return true;
-  return store_->source_ != nullptr && open_.size() > 1 && store_->texts_.Pending().empty() &&
+  return store_->source_ != nullptr && open_.size() > 1 && store_->long_texts_.Pending().empty() &&
          store_->MarksPicture(open_.back());
 }
 
@@ -117,12 +202,13 @@ std::optional<std::uint64_t> SourceStoreBuilder::PlacedEnd() const {
 void SourceStoreBuilder::StopPlacing() {
   if (!placing_) return;
   placing_ = false;
-  store_->texts_.Append(placed_pieces_);
+  store_->long_texts_.Append(placed_pieces_);
   placed_pieces_.clear();
 }
 
 // Character data outside the top element is no node of the document.
 void SourceStoreBuilder::AddCharacters(std::string_view piece, std::optional<PiecePlace> place) {
+  WriteStartedElement();
   if (open_.size() == 1) return;
   if (pending_blank_) pending_blank_ = IsBlank(piece);
   if (place && (!placing_ || place->start == placed_end_)) {
@@ -133,41 +219,49 @@ void SourceStoreBuilder::AddCharacters(std::string_view piece, std::optional<Pie
     return;
   }
   StopPlacing();
-  store_->texts_.Append(piece);
+  store_->long_texts_.Append(piece);
 }
 
 void SourceStoreBuilder::AddTextInSource() {
-  const std::uint32_t size = static_cast<std::uint32_t>(placed_pieces_.size());
-  SourceStore::Node& node = AddNode(NodeKind::Text);
-  node.in_source = true;
-  node.span = static_cast<std::uint32_t>(store_->spans_.size());
-  node.end_or_size = size;
+  const auto span = static_cast<std::uint32_t>(store_->spans_.size());
   store_->spans_.push_back({placed_start_, static_cast<std::uint32_t>(placed_end_ - placed_start_),
-                            size, TextHash(placed_pieces_)});
+                            static_cast<std::uint32_t>(placed_pieces_.size()),
+                            TextHash(placed_pieces_)});
+  char payload[5];
+  const char* end = PutVarint(payload, span);
+  WriteLeaf(NodeKind::Text, node_record::kInSource, 0, placed_pieces_.size(),
+            {payload, static_cast<std::size_t>(end - payload)});
 }
 
 void SourceStoreBuilder::AddCData(std::string_view text) {
+  WriteStartedElement();
   if (open_.size() == 1) return;
-  AddTextNode(NodeKind::CData, text);
+  EndText();
+  AddText(NodeKind::CData, 0, text);
 }
 
-void SourceStoreBuilder::AddComment(std::string_view text) { AddTextNode(NodeKind::Comment, text); }
+void SourceStoreBuilder::AddComment(std::string_view text) {
+  WriteStartedElement();
+  EndText();
+  AddText(NodeKind::Comment, 0, text);
+}
 
 void SourceStoreBuilder::AddProcessingInstruction(std::uint32_t target, std::string_view content) {
-  AddTextNode(NodeKind::ProcessingInstruction, content).name = target;
+  WriteStartedElement();
+  EndText();
+  AddText(NodeKind::ProcessingInstruction, target, content);
 }
 
 // The character data since the last other node becomes a text node, unless it is white space as
 // a whole.
 void SourceStoreBuilder::EndText() {
-  TextArena& texts = store_->texts_;
+  TextArena& texts = store_->long_texts_;
   const bool blank = pending_blank_;
   pending_blank_ = true;
   if (placing_ && !blank && placed_pieces_.size() >= kLeastInSource) {
     placing_ = false;
     AddTextInSource();
-    placed_pieces_.clear();
-    if (placed_pieces_.capacity() > kMostHeldAgain) placed_pieces_ = std::string();
+    UseAgain(placed_pieces_);
     return;
   }
   StopPlacing();
@@ -176,15 +270,14 @@ void SourceStoreBuilder::EndText() {
     texts.Discard();
     return;
   }
-  const std::string_view sealed = texts.Seal();
-  SourceStore::Node& node = AddNode(NodeKind::Text);
-  node.text = sealed.data();
-  node.end_or_size = static_cast<std::uint32_t>(sealed.size());
+  AddPendingText(NodeKind::Text, 0);
 }
 
 std::shared_ptr<const SourceStore> SourceStoreBuilder::Finish() {
+  WriteStartedElement();
   EndText();
-  store_->nodes_[SourceStore::kDocument].end_or_size = store_->nodes_.Size();
+  PutFixed(store_->records_.At(SourceStore::kDocument) + node_record::kEndAt,
+           store_->records_.Following());
   return std::move(store_);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // The added node that a handle's number names.
 const SourceAdditions::Node& AddedNode(const XmlSource& source, SourceStore::Index node) {
-  return source.additions->nodes[node - source.store->NodeCount()];
+  return source.additions->nodes[node - source.store->End()];
 }
 
 // The children added to an element, or none.
@@ -25,7 +25,7 @@ const std::vector<SourceStore::Index>* AddedChildren(const XmlSource& source,
 
 }  // namespace
 
-bool XmlNode::IsAdded() const { return node_ >= Store().NodeCount(); }
+bool XmlNode::IsAdded() const { return node_ >= Store().End(); }
 
 // Counts the children as the element's ChildList does: the stored ones, then the added ones.
 std::size_t XmlNode::ChildCount() const {
@@ -77,7 +77,7 @@ std::string_view XmlNode::ViewText() const {
   if (children == 0) {
     // Read, an element without child nodes holds an empty text, as the documents always have: a
     // picture's empty file element is a text leaf from then on.
-    source_->additions->Add(Store().NodeCount(), {NodeKind::Text, {}, node_});
+    source_->additions->Add(Store().End(), {NodeKind::Text, {}, node_});
     return {};
   }
   if (children == 1) {

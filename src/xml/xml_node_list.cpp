@@ -31,7 +31,7 @@ XmlNodeList::XmlNodeList(XmlSource* source, Index owner, Of of)
   }
 }
 
-bool XmlNodeList::OwnerIsAdded() const { return owner_ >= source_->store->NodeCount(); }
+bool XmlNodeList::OwnerIsAdded() const { return owner_ >= source_->store->End(); }
 
 // The owner's nodes in the store, without the added ones.
 std::uint32_t XmlNodeList::StoredCount() const {
@@ -85,7 +85,7 @@ XmlNode XmlNodeList::FindOrAddChild(std::string_view name) {
   if (of_ != Of::Children)
     throw XmlError(Translate("cannot add an element to a list of attributes"));
   xml_internal::CheckWritableName(name);
-  const Index added = source_->additions->Add(source_->store->NodeCount(),
+  const Index added = source_->additions->Add(source_->store->End(),
                                               {NodeKind::Element, std::string(name), owner_});
   ++size_;
   return XmlNode(source_, added);

@@ -19,9 +19,9 @@ struct SourceAdditions {
     std::string name;  // an element's
     SourceStore::Index parent;
   };
-  // Adds node as the last child of its parent; returns its number, given how many nodes the store
-  // holds.
-  SourceStore::Index Add(SourceStore::Index store_nodes, Node node);
+  // Adds node as the last child of its parent; returns its number, given the store's End. Fails
+  // with XmlError when no number is left.
+  SourceStore::Index Add(SourceStore::Index store_end, Node node);
 
   std::vector<Node> nodes;
   std::unordered_map<SourceStore::Index, std::vector<SourceStore::Index>> children;

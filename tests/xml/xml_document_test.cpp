@@ -434,9 +434,11 @@ std::string LongBase64(std::string_view line_end) {
   return text;
 }
 
-bool AnyTextInSource(const SourceStore& store) {
-  for (SourceStore::Index node = 0; node < store.NodeCount(); ++node) {
-    if (store.InSource(node)) return true;
+bool AnyTextInSource(const SourceStore& store, SourceStore::Index node = SourceStore::kDocument) {
+  if (store.InSource(node)) return true;
+  SourceStore::Index child = store.FirstChild(node);
+  for (std::uint32_t k = 0; k < store.ChildCount(node); ++k, child = store.NextSibling(child)) {
+    if (AnyTextInSource(store, child)) return true;
   }
   return false;
 }

@@ -44,7 +44,7 @@ class SourceStoreBuilder {
 
   // Whether the parse should tell where the next piece of character data stands: only then may
   // the text it belongs to stay in the source.
-  bool WantsPlaces() const;
+  bool WantsPlaces();
   // Where the text being placed ends in the source so far, which is where its next piece must
   // start: nothing before a text's first piece.
   std::optional<std::uint64_t> PlacedEnd() const;
@@ -64,8 +64,19 @@ class SourceStoreBuilder {
 
  private:
   using Index = SourceStore::Index;
-  SourceStore::Node& AddNode(NodeKind kind);
-  SourceStore::Node& AddTextNode(NodeKind kind, std::string_view text);
+  // The element started last is written once its attributes are known, before anything else.
+  void WriteStartedElement();
+  // Adds a node to the element open last, counting it among its children: rest is the size of
+  // its record but for the distance back to the parent, and write(out, distance) writes all of it.
+  // Returns the node's number.
+  template <typename WriteRecord>
+  Index AddRecord(std::size_t rest, WriteRecord write);
+  void CountChild(Index holder);
+  // A leaf of size characters whose record ends with payload (node_record.h).
+  void WriteLeaf(NodeKind kind, std::uint8_t flags, std::uint32_t name, std::size_t size,
+                 std::string_view payload);
+  void AddText(NodeKind kind, std::uint32_t name, std::string_view text);
+  void AddPendingText(NodeKind kind, std::uint32_t name);
   void EndText();
   // The text being placed goes to the arena after all, with the pieces that follow.
   void StopPlacing();
@@ -75,7 +86,13 @@ class SourceStoreBuilder {
   std::shared_ptr<const SourceStore> shared_store_;  // store_, as those told of elements see it
   ElementEnded element_ended_;
   std::unordered_map<std::string, std::uint32_t> name_numbers_;
-  std::vector<Index> open_;    // the document, then every element not yet ended
+  std::vector<Index> open_;  // the document, then every element not yet ended
+  // The element started last while its attributes come, not yet written: its name, how many
+  // attributes, and their part of the record.
+  bool element_started_ = false;
+  std::uint32_t started_name_ = 0;
+  std::uint32_t started_attributes_ = 0;
+  std::string started_record_;
   bool pending_blank_ = true;  // the text being built holds white space only
   // The text being built while it may stay in the source: its pieces, held in memory that every
   // such text uses again, and its span so far.
