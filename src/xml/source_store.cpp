@@ -140,11 +140,27 @@ bool SourceStore::IsPicture(Index element) const {
 }
 
 bool SourceStore::MarksPicture(Index element) const {
-  if (NamesPicture(BaseName(element))) return true;
-  const std::uint32_t attributes = AttributeCount(element);
-  if (attributes == 0) return false;
-  const Attribute last = AttributeAt(element, attributes - 1);
+  if (Kind(element) != NodeKind::Element) return false;
+  const Holder holder = ReadHolder(element);
+  if (NamesPicture(names_[holder.name].base)) return true;
+  if (holder.attributes == 0) return false;
+  const char* at = holder.first_attribute;
+  Attribute last{};
+  for (std::uint32_t k = 0; k < holder.attributes; ++k) at = ReadAttribute(at, last);
   return names_[last.name].base == "b64" && last.value == "T";
+}
+
+std::optional<std::string_view> SourceStore::FindAttribute(Index element,
+                                                           std::string_view base_name) const {
+  if (Kind(element) != NodeKind::Element) return std::nullopt;
+  const Holder holder = ReadHolder(element);
+  const char* at = holder.first_attribute;
+  Attribute attribute{};
+  for (std::uint32_t k = 0; k < holder.attributes; ++k) {
+    at = ReadAttribute(at, attribute);
+    if (names_[attribute.name].base == base_name) return attribute.value;
+  }
+  return std::nullopt;
 }
 
 std::string_view SourceStore::AttributeBaseName(Index element, std::uint32_t position) const {

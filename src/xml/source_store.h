@@ -80,6 +80,8 @@ class SourceStore {
   std::string_view AttributeBaseName(Index element, std::uint32_t position) const;
   std::string_view AttributeFullName(Index element, std::uint32_t position) const;
   std::string_view AttributeValue(Index element, std::uint32_t position) const;
+  // The value of the element's first attribute whose name without its prefix is base_name.
+  std::optional<std::string_view> FindAttribute(Index element, std::string_view base_name) const;
 
  private:
   friend class SourceStoreBuilder;

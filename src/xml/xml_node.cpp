@@ -1,5 +1,6 @@
 #include "xml/xml_node.h"
 
+#include <optional>
 #include <string>
 
 #include "base/errors.h"
@@ -106,14 +107,9 @@ StoreText XmlNode::SharedText() const {
 XmlValue XmlNode::ReadAttribute(std::string_view name) const {
   Check();
   if (IsAttribute() || IsAdded()) return {};
-  const SourceStore& store = Store();
-  const std::uint32_t count = store.AttributeCount(node_);
-  for (std::uint32_t k = 0; k < count; ++k) {
-    if (store.AttributeBaseName(node_, k) == name) {
-      return XmlValue::Text(std::string(store.AttributeValue(node_, k)));
-    }
-  }
-  return {};
+  const std::optional<std::string_view> value = Store().FindAttribute(node_, name);
+  if (!value) return {};
+  return XmlValue::Text(std::string(*value));
 }
 
 bool XmlNode::MarksPicture() const {
