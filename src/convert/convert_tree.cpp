@@ -345,7 +345,7 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
   StartSummary(state);
   XmlNodeList persons = state.SourceCursor.ChildList();
   pass.Persons.Build(state.SourceCursor);
-  pass.Files.Names.reserve(persons.Size() + 1);  // a person document each, and the summary
+  pass.Files.Names.Reserve(persons.Size() + 1);  // a person document each, and the summary
 
   const SummaryFile summary = std::make_shared<StreamedFile>(pass.System, state.SummaryPath);
 

@@ -4,28 +4,13 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "xml/xml_node.h"
+#include "convert/file_writer.h"
+#include "convert/written_files.h"
 
 namespace tomil {
-
-// What put a file of the pass on the disk: the summary, a person's document, or a picture written
-// while a person was converted (its own, or one of a relative it carries).
-struct FileWriter {
-  enum class Kind { Summary, PersonDocument, Picture };
-  Kind kind = Kind::Summary;
-  // The person at hand, as the error messages name it.
-  std::size_t position = 0;
-  std::string id;
-  // A picture's source element.
-  XmlNode picture;
-  // The file's name in the output folder as written, which on Windows may differ from another
-  // writer's in case only.
-  std::string name;
-};
 
 // The files a pass puts on the disk and who wrote each last, by their names in the output folder
 // as the platform tells names apart; and how many were written anew or already held their bytes
@@ -33,7 +18,7 @@ struct FileWriter {
 // two counters, not the whole); the output jobs count, and the pass reads the counts once its
 // queue is drained, hence atomics, which no lock or role needs to guard.
 struct OutputFiles {
-  std::unordered_map<std::string, FileWriter> Names;
+  WrittenFiles Names;
   std::atomic<std::size_t> Written{0};
   std::atomic<std::size_t> Unchanged{0};
   // The file names that the output folder's record of earlier runs of this export listed when the

@@ -1,6 +1,7 @@
 #include "convert/output_jobs.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "base/errors.h"
@@ -52,27 +53,35 @@ std::string OutputNameProblem(std::string_view name) {
   return platform::FileNameProblem(name);
 }
 
+namespace {
+
+// With FailOnClash, refuses the writer's file where an earlier output of the run wrote it.
+void RefuseIfClash(const ConversionState& state, const Pass& pass, const FileWriter& writer) {
+  if (!pass.FailOnClash) return;
+  const std::optional<FileWriter> earlier = pass.Files.Names.Find(writer.name);
+  if (!earlier) return;
+  const std::string clash = DescribeClash(state.OutputDir, *earlier, writer);
+  if (!clash.empty()) RefuseClash(clash);
+}
+
+}  // namespace
+
 void CheckForClash(const ConversionState& state, const Pass& pass, const std::string& path,
                    FileWriter::Kind kind) {
-  if (!pass.FailOnClash) return;
-  FileWriter writer = WriterAtHand(state, path, kind, {});
-  const auto found = pass.Files.Names.find(platform::FileNameKey(writer.name));
-  if (found == pass.Files.Names.end()) return;
-  const std::string clash = DescribeClash(state.OutputDir, found->second, writer);
-  if (!clash.empty()) RefuseClash(clash);
+  RefuseIfClash(state, pass, WriterAtHand(state, path, kind, {}));
 }
 
 bool NoteFileWritten(const ConversionState& state, Pass& pass, const std::string& path,
                      FileWriter::Kind kind, const XmlNode& picture) {
-  FileWriter writer = WriterAtHand(state, path, kind, picture);
-  const auto [entry, first] = pass.Files.Names.try_emplace(platform::FileNameKey(writer.name));
-  if (!first) {
-    const std::string clash = DescribeClash(state.OutputDir, entry->second, writer);
-    if (!clash.empty() && pass.FailOnClash) RefuseClash(clash);
+  const FileWriter writer = WriterAtHand(state, path, kind, picture);
+  RefuseIfClash(state, pass, writer);
+  const std::optional<FileWriter> earlier = pass.Files.Names.Note(writer);
+  if (!earlier) return true;
+  if (!pass.FailOnClash) {
+    const std::string clash = DescribeClash(state.OutputDir, *earlier, writer);
     if (!clash.empty()) pass.Listener.FileClash(clash);
   }
-  entry->second = std::move(writer);
-  return first;
+  return false;
 }
 
 AtomicFile::Earlier NoteOutput(const ConversionState& state, Pass& pass, const std::string& path,

@@ -27,8 +27,7 @@ std::vector<std::string> RecordedElsewhere(Env& env, const ConversionState& stat
   std::vector<std::string> names;
   if (!files.Recorded) return names;
   for (const std::string& name : *files.Recorded) {
-    if (!files.Names.contains(platform::FileNameKey(name)) &&
-        IsRegularFileAt(env, state.OutputDir + name)) {
+    if (!files.Names.Contains(name) && IsRegularFileAt(env, state.OutputDir + name)) {
       names.push_back(name);
     }
   }
@@ -65,9 +64,7 @@ void ReadRecordedOutputs(Env& env, const ConversionState& state, OutputFiles& fi
 
 void RecordOutputs(Env& env, const ConversionState& state, const OutputFiles& files) {
   std::vector<std::string> names = RecordedElsewhere(env, state, files);
-  for (const auto& [key, writer] : files.Names) {
-    names.push_back(writer.name);
-  }
+  for (std::string& name : files.Names.Names()) names.push_back(std::move(name));
   WriteOutputRecord(env, RecordPath(state), SummaryName(state), std::move(names));
 }
 
