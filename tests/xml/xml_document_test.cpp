@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -411,6 +412,59 @@ TEST_F(XmlDocumentTest, PositionsBeyondTheListFail) {
   EXPECT_THROW(root.AttributeList().At(1), XmlError);
   EXPECT_THROW(XmlNode().BaseName(), XmlError);
   EXPECT_EQ(XmlNode().Kind(), NodeKind::None);
+}
+
+// Where two long strings first differ, with a little of both from there; empty when they are equal.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  const auto [in_a, in_b] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  if (in_a == a.end() && in_b == b.end()) return {};
+  const std::size_t at = static_cast<std::size_t>(in_a - a.begin());
+  return "at " + std::to_string(at) + ": \"" + a.substr(at, 60) + "\" against \"" +
+         b.substr(at, 60) + "\"";
+}
+
+// A large source reads back node for node, whatever the size of each node: past the store's
+// first pages, a holder with more children than a byte counts, texts longer than a node holds in
+// itself, and an attribute value larger than a whole page.
+TEST_F(XmlDocumentTest, EveryNodeReadsBackAcrossTheStoresPages) {
+  constexpr int kPersons = 100'000;
+  const std::string note(5000, 'n');
+  const std::string wide(5 << 20, 'w');
+  std::string source = "<list>";
+  std::string expected = "list(";
+  for (int k = 0; k < kPersons; ++k) {
+    const std::string id = std::to_string(k);
+    source += "<p id=\"" + id + "\"><name>\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD " + id + "</name><e/>";
+    expected += std::string(k == 0 ? "" : " ") + "p(name('\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD " + id +
+                "') e()";
+    if (k % 10'000 == 5) {
+      source +=
+          "<note>" + note + "</note><![CDATA[" + note + "]]><!--" + id + "--><?t " + id + "?>";
+      expected += " note('" + note + "') cdata'" + note + "' !'" + id + "' ?t'" + id + "'";
+    }
+    if (k == kPersons / 2) {
+      source += "<wide v=\"" + wide + "\">after</wide>";
+      expected += " wide('after')";
+    }
+    source += "</p>";
+    expected += ")";
+  }
+  source += "</list>";
+  expected += ")";
+
+  XmlDocument document = Parse(source);
+  EXPECT_EQ(FirstDifference(TopTree(document), expected), "");
+  XmlNodeList persons = Root(document).ChildList();
+  ASSERT_EQ(persons.Size(), static_cast<std::size_t>(kPersons));
+  for (const int k : {0, 255, kPersons / 2, kPersons - 1}) {
+    XmlNode person = persons.At(static_cast<std::size_t>(k));
+    EXPECT_EQ(person.ReadAttribute("id").ToText(), std::to_string(k));
+    const XmlNode text = person.ChildList().At(0).ChildList().At(0);
+    EXPECT_EQ(text.ParentElement().ParentElement(), person);
+    EXPECT_EQ(person.ParentElement(), Root(document));
+  }
+  XmlNode wide_element = persons.At(kPersons / 2).ChildList().FindChild("wide");
+  EXPECT_TRUE(wide_element.ReadAttribute("v").ToText() == wide);
 }
 
 TEST_F(XmlDocumentTest, TheStoreOutlivesItsDocument) {
