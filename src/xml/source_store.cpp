@@ -15,7 +15,9 @@ NodeKind SourceStore::Kind(Index node) const {
 }
 
 SourceStore::Holder SourceStore::ReadHolder(Index node) const {
-  const char* at = records_.At(node) + node_record::kHolderFixed;
+  const char* record = records_.At(node);
+  const char* at =
+      record + ((record[0] & node_record::kCompact) != 0 ? 1 : node_record::kHolderFixed);
   Holder holder{};
   std::uint32_t distance = 0;
   at = GetVarint(at, distance);
@@ -93,7 +95,9 @@ std::string_view SourceStore::Text(Index node) const {
 
 std::uint32_t SourceStore::ChildCount(Index node) const {
   if (!HoldsNodes(Kind(node))) return 0;
-  const auto children = static_cast<std::uint8_t>(records_.At(node)[node_record::kChildrenAt]);
+  const char* record = records_.At(node);
+  if ((record[0] & node_record::kCompact) != 0) return (record[0] & node_record::kOneText) != 0;
+  const auto children = static_cast<std::uint8_t>(record[node_record::kChildrenAt]);
   if (children < node_record::kManyChildren) return children;
   return many_children_.at(node);
 }
@@ -108,10 +112,14 @@ SourceStore::Index SourceStore::FirstChild(Index node) const {
 }
 
 SourceStore::Index SourceStore::NextSibling(Index node) const {
-  if (HoldsNodes(Kind(node))) {
+  if (!HoldsNodes(Kind(node))) return records_.Next(node, LeafSize(node, ReadLeaf(node)));
+  const std::uint8_t tag = static_cast<std::uint8_t>(records_.At(node)[0]);
+  if ((tag & node_record::kCompact) == 0) {
     return records_.Follow(GetFixed(records_.At(node) + node_record::kEndAt));
   }
-  return records_.Next(node, LeafSize(node, ReadLeaf(node)));
+  const Index after = FirstChild(node);
+  if ((tag & node_record::kOneText) == 0) return after;
+  return records_.Next(after, LeafSize(after, ReadLeaf(after)));
 }
 
 std::uint32_t SourceStore::AttributeCount(Index element) const {
@@ -147,7 +155,7 @@ bool SourceStore::MarksPicture(Index element) const {
   const char* at = holder.first_attribute;
   Attribute last{};
   for (std::uint32_t k = 0; k < holder.attributes; ++k) at = ReadAttribute(at, last);
-  return names_[last.name].base == "b64" && last.value == "T";
+  return LastAttributeMarksPicture(names_[last.name].base, last.value);
 }
 
 std::optional<std::string_view> SourceStore::FindAttribute(Index element,

@@ -70,6 +70,9 @@ class SourceStore {
   // "preview". An element that a conversion adds has no attribute: its name alone tells.
   bool MarksPicture(Index element) const;
   static bool NamesPicture(std::string_view name) { return name == "preview"; }
+  static bool LastAttributeMarksPicture(std::string_view base_name, std::string_view value) {
+    return base_name == "b64" && value == "T";
+  }
 
   // Whether an element is a picture, whose text the conversion decodes into a picture file instead
   // of copying it: it marks itself as one and its one child is text or CDATA (a text leaf). The

@@ -86,7 +86,9 @@ SourceStoreBuilder::Index SourceStoreBuilder::AddRecord(std::size_t rest, WriteR
 }
 
 void SourceStoreBuilder::CountChild(Index holder) {
-  char& children = store_->records_.At(holder)[node_record::kChildrenAt];
+  char* record = store_->records_.At(holder);
+  if ((record[0] & node_record::kCompact) != 0) return;  // its one text is known already
+  char& children = record[node_record::kChildrenAt];
   const auto count = static_cast<std::uint8_t>(children);
   if (count < node_record::kManyChildren - 1) {
     children = static_cast<char>(count + 1);
@@ -140,16 +142,20 @@ void SourceStoreBuilder::AddPendingText(NodeKind kind, std::uint32_t name) {
   WriteLeaf(kind, node_record::kHeldApart, name, held.size(), {payload, sizeof payload});
 }
 
-void SourceStoreBuilder::WriteStartedElement() {
+void SourceStoreBuilder::WriteStartedElement(std::uint8_t flags) {
   if (!element_started_) return;
   element_started_ = false;
-  const std::size_t rest = node_record::kHolderFixed + VarintSize(started_name_) +
-                           VarintSize(started_attributes_) + started_record_.size();
+  const bool compact = (flags & node_record::kCompact) != 0;
+  const std::size_t fixed = compact ? 1 : node_record::kHolderFixed;
+  const std::size_t rest =
+      fixed + VarintSize(started_name_) + VarintSize(started_attributes_) + started_record_.size();
   const Index element = AddRecord(rest, [&](char* out, std::uint32_t distance) {
-    out[0] = static_cast<char>(NodeKind::Element);
-    PutFixed(out + node_record::kEndAt, 0);
-    out[node_record::kChildrenAt] = 0;
-    out = PutVarint(out + node_record::kHolderFixed, distance);
+    out[0] = static_cast<char>(static_cast<std::uint8_t>(NodeKind::Element) | flags);
+    if (!compact) {
+      PutFixed(out + node_record::kEndAt, 0);
+      out[node_record::kChildrenAt] = 0;
+    }
+    out = PutVarint(out + fixed, distance);
     out = PutVarint(out, started_name_);
     out = PutVarint(out, started_attributes_);
     std::memcpy(out, started_record_.data(), started_record_.size());
@@ -165,6 +171,7 @@ void SourceStoreBuilder::StartElement(std::uint32_t name) {
   element_started_ = true;
   started_name_ = name;
   started_attributes_ = 0;
+  started_last_marks_ = false;
 }
 
 void SourceStoreBuilder::AddAttribute(std::uint32_t name, std::string_view value) {
@@ -173,13 +180,20 @@ void SourceStoreBuilder::AddAttribute(std::uint32_t name, std::string_view value
   char* end = PutVarint(PutVarint(numbers, name), static_cast<std::uint32_t>(value.size()));
   started_record_.append(numbers, static_cast<std::size_t>(end - numbers));
   started_record_.append(value);
+  started_last_marks_ = SourceStore::LastAttributeMarksPicture(store_->names_[name].base, value);
 }
 
+// An element that ends before anything but its character data is written compact, followed by
+// its text unless that is white space as a whole.
 void SourceStoreBuilder::EndElement() {
-  WriteStartedElement();
-  EndText();
+  if (element_started_) {
+    WriteStartedElement(node_record::kCompact | (pending_blank_ ? 0 : node_record::kOneText));
+    EndText();
+  } else {
+    EndText();
+    PutFixed(store_->records_.At(open_.back()) + node_record::kEndAt, store_->records_.Following());
+  }
   const Index element = open_.back();
-  PutFixed(store_->records_.At(element) + node_record::kEndAt, store_->records_.Following());
   open_.pop_back();
   if (element_ended_) element_ended_(shared_store_, element);
 }
@@ -187,11 +201,13 @@ void SourceStoreBuilder::EndElement() {
 // The picture rule serves only speed here: a text stays in the source or in the store with the
 // same result, so a text of an element that turns out not to be a picture (more children than the
 // one text) is merely read again when it is copied.
-bool SourceStoreBuilder::WantsPlaces() {
-  WriteStartedElement();
+bool SourceStoreBuilder::WantsPlaces() const {
   if (placing_) return true;
-  return store_->source_ != nullptr && open_.size() > 1 && store_->long_texts_.Pending().empty() &&
-         store_->MarksPicture(open_.back());
+  if (store_->source_ == nullptr || !store_->long_texts_.Pending().empty()) return false;
+  if (element_started_) {
+    return started_last_marks_ || SourceStore::NamesPicture(store_->names_[started_name_].base);
+  }
+  return open_.size() > 1 && store_->MarksPicture(open_.back());
 }
 
 std::optional<std::uint64_t> SourceStoreBuilder::PlacedEnd() const {
@@ -208,8 +224,7 @@ void SourceStoreBuilder::StopPlacing() {
 
 // Character data outside the top element is no node of the document.
 void SourceStoreBuilder::AddCharacters(std::string_view piece, std::optional<PiecePlace> place) {
-  WriteStartedElement();
-  if (open_.size() == 1) return;
+  if (!element_started_ && open_.size() == 1) return;
   if (pending_blank_) pending_blank_ = IsBlank(piece);
   if (place && (!placing_ || place->start == placed_end_)) {
     if (!placing_) placed_start_ = place->start;

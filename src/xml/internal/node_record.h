@@ -13,6 +13,9 @@
 //   tag, end (4 bytes: the number after its last node), children (1 byte, kManyChildren from
 //   there on), then varints: distance back to the parent, name, attribute count, and for each
 //   attribute its name, its size and its bytes.
+// A compact element (kCompact), which most elements are: one whose only child is a text, or that
+//   has none, written once it ended. It has no end and no count, which follow from kOneText: its
+//   record is the holder's without them, and its text's record comes right after it.
 // A leaf (text, CDATA, comment, processing instruction):
 //   tag, then varints: distance back to the parent, name (a processing instruction's target only),
 //   size; then the text's bytes, or with kInSource the number of its span in the source, or with
@@ -22,6 +25,8 @@ namespace tomil::node_record {
 constexpr std::uint8_t kKindMask = 0x07;
 constexpr std::uint8_t kInSource = 0x08;
 constexpr std::uint8_t kHeldApart = 0x10;
+constexpr std::uint8_t kCompact = 0x20;
+constexpr std::uint8_t kOneText = 0x40;
 
 constexpr std::size_t kEndAt = 1;
 constexpr std::size_t kChildrenAt = 5;

@@ -44,7 +44,7 @@ class SourceStoreBuilder {
 
   // Whether the parse should tell where the next piece of character data stands: only then may
   // the text it belongs to stay in the source.
-  bool WantsPlaces();
+  bool WantsPlaces() const;
   // Where the text being placed ends in the source so far, which is where its next piece must
   // start: nothing before a text's first piece.
   std::optional<std::uint64_t> PlacedEnd() const;
@@ -64,8 +64,9 @@ class SourceStoreBuilder {
 
  private:
   using Index = SourceStore::Index;
-  // The element started last is written once its attributes are known, before anything else.
-  void WriteStartedElement();
+  // The element started last is written once its attributes are known, before any node in it, or
+  // compact (flags) when it ends first.
+  void WriteStartedElement(std::uint8_t flags = 0);
   // Adds a node to the element open last, counting it among its children: rest is the size of
   // its record but for the distance back to the parent, and write(out, distance) writes all of it.
   // Returns the node's number.
@@ -93,7 +94,8 @@ class SourceStoreBuilder {
   std::uint32_t started_name_ = 0;
   std::uint32_t started_attributes_ = 0;
   std::string started_record_;
-  bool pending_blank_ = true;  // the text being built holds white space only
+  bool started_last_marks_ = false;  // its last attribute so far marks it as a picture
+  bool pending_blank_ = true;        // the text being built holds white space only
   // The text being built while it may stay in the source: its pieces, held in memory that every
   // such text uses again, and its span so far.
   bool placing_ = false;
