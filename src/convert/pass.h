@@ -26,7 +26,7 @@ struct SourceOfRun;
 class Pass {
  public:
   // Output waiting for the disk, at most; the pass waits for the disk beyond that.
-  static constexpr std::size_t kMaxPendingOutput = 64 << 20;
+  static constexpr std::size_t kMaxPendingOutput = 16 << 20;
 
   // For the run at the state's paths, whose source is source; looks whether the output folder
   // holds output already.

@@ -44,7 +44,6 @@ void PersonIndex::Build(const XmlNode& list) {
   std::vector<Found> found;
   found.reserve(persons.Size());
   by_number_.resize(NumberBound(persons.Size()));
-  ranges_.reserve(persons.Size());
   for (std::size_t i = 0; i < persons.Size(); ++i) {
     XmlNode person = persons.At(i);
     XmlValue id = person.ReadAttribute("id");
@@ -58,11 +57,13 @@ void PersonIndex::Build(const XmlNode& list) {
   std::uint32_t next = 0;
   for (std::size_t number = 0; number < found.size(); ++number) {
     Range& range = *found[number].range;
+    // A range's count starts again from 0 once its place is known, and counts its persons placed.
     if (range.first == Range::kUnplaced) {
       range.first = next;
       next += range.count;
+      range.count = 0;
     }
-    persons_[range.first + range.placed++] = {std::move(found[number].person), number};
+    persons_[range.first + range.count++] = {std::move(found[number].person), number};
   }
 }
 

@@ -46,7 +46,6 @@ class PersonIndex {
     static constexpr std::uint32_t kUnplaced = ~std::uint32_t{0};
     std::uint32_t first = kUnplaced;
     std::uint32_t count = 0;
-    std::uint32_t placed = 0;  // while the index is built
   };
   Range& RangeToFill(std::string_view id);
   const Range* RangeOf(std::string_view id) const;
