@@ -63,8 +63,9 @@ void ReadRecordedOutputs(Env& env, const ConversionState& state, OutputFiles& fi
 }
 
 void RecordOutputs(Env& env, const ConversionState& state, const OutputFiles& files) {
-  std::vector<std::string> names = RecordedElsewhere(env, state, files);
-  for (std::string& name : files.Names.Names()) names.push_back(std::move(name));
+  const std::vector<std::string> elsewhere = RecordedElsewhere(env, state, files);
+  std::vector<std::string_view> names = files.Names.Names();
+  names.insert(names.end(), elsewhere.begin(), elsewhere.end());
   WriteOutputRecord(env, RecordPath(state), SummaryName(state), std::move(names));
 }
 

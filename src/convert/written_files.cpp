@@ -9,15 +9,18 @@ namespace tomil {
 
 std::string WrittenFiles::Key(std::string_view name) { return platform::FileNameKey(name); }
 
+std::string_view WrittenFiles::NameOf(const File& file) {
+  if (file.name_size == 0) return KeyOf(file);
+  return {file.texts + file.key_size, file.name_size};
+}
+
 FileWriter WrittenFiles::WriterOf(const File& file) const {
-  const char* name = file.name_size == 0 ? file.texts : file.texts + file.key_size;
-  const std::size_t name_size = file.name_size == 0 ? file.key_size : file.name_size;
   FileWriter writer;
   writer.kind = file.kind;
   writer.position = file.position;
   writer.id.assign(file.texts + file.key_size + file.name_size, file.id_size);
   if (file.picture != kNoPicture) writer.picture = pictures_[file.picture];
-  writer.name.assign(name, name_size);
+  writer.name = NameOf(file);
   return writer;
 }
 
@@ -87,10 +90,10 @@ std::optional<FileWriter> WrittenFiles::Find(std::string_view name) const {
   return WriterOf(files_[number]);
 }
 
-std::vector<std::string> WrittenFiles::Names() const {
-  std::vector<std::string> names;
+std::vector<std::string_view> WrittenFiles::Names() const {
+  std::vector<std::string_view> names;
   names.reserve(files_.size());
-  for (const File& file : files_) names.push_back(WriterOf(file).name);
+  for (const File& file : files_) names.push_back(NameOf(file));
   return names;
 }
 

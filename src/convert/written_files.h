@@ -31,8 +31,8 @@ class WrittenFiles {
   std::size_t Size() const { return files_.size(); }
   // Makes room for files without growing again.
   void Reserve(std::size_t files);
-  // Every file's name as its last writer wrote it.
-  std::vector<std::string> Names() const;
+  // Every file's name as its last writer wrote it, held here.
+  std::vector<std::string_view> Names() const;
 
  private:
   static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
@@ -51,7 +51,8 @@ class WrittenFiles {
   };
 
   static std::string Key(std::string_view name);
-  std::string_view KeyOf(const File& file) const { return {file.texts, file.key_size}; }
+  static std::string_view KeyOf(const File& file) { return {file.texts, file.key_size}; }
+  static std::string_view NameOf(const File& file);
   FileWriter WriterOf(const File& file) const;
   File Hold(std::string_view key, const FileWriter& writer);
   // The number of the file whose key is key in files_, or kEmpty.

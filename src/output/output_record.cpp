@@ -18,8 +18,7 @@ constexpr std::string_view kHeading = "# tomilconv: files written here for ";
 
 // A name goes on a line of its own: the few characters that would break the line are written as
 // "%" and two hexadecimal digits.
-std::string Escaped(std::string_view name) {
-  std::string line;
+void AppendEscaped(std::string& line, std::string_view name) {
   for (const char c : name) {
     if (c == '%' || c == '\n' || c == '\r') {
       constexpr char kDigits[] = "0123456789ABCDEF";
@@ -29,7 +28,6 @@ std::string Escaped(std::string_view name) {
       line += c;
     }
   }
-  return line;
 }
 
 int HexDigit(char c) {
@@ -99,11 +97,21 @@ std::optional<std::vector<std::string>> ReadOutputRecord(Env& env, const std::st
 }
 
 void WriteOutputRecord(Env& env, const std::string& record_path, std::string_view summary_name,
-                       std::vector<std::string> names) {
+                       std::vector<std::string_view> names) {
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
-  std::string text = std::string(kHeading) + Escaped(summary_name) + "\n";
-  for (const std::string& name : names) text += Escaped(name) + "\n";
+  // A record of a large tree lists a million names: its text is made in one piece.
+  std::size_t size = kHeading.size() + summary_name.size() + 1;
+  for (const std::string_view name : names) size += name.size() + 1;
+  std::string text;
+  text.reserve(size);
+  text += kHeading;
+  AppendEscaped(text, summary_name);
+  text += '\n';
+  for (const std::string_view name : names) {
+    AppendEscaped(text, name);
+    text += '\n';
+  }
   WriteFileAtomically(env, record_path, text);
 }
 

@@ -24,6 +24,6 @@ std::optional<std::vector<std::string>> ReadOutputRecord(Env& env, const std::st
 // Writes the record atomically, as every output file is written; names are file names in the
 // record's folder, written in sorted order.
 void WriteOutputRecord(Env& env, const std::string& record_path, std::string_view summary_name,
-                       std::vector<std::string> names);
+                       std::vector<std::string_view> names);
 
 }  // namespace tomil

@@ -48,9 +48,9 @@ TEST(WrittenFilesTest, TheLastWriterOfANameIsFoundAndTheOneBeforeItReturned) {
   ExpectSameWriter(*files.Find("12.xml"), again);
   ExpectSameWriter(*files.Find("tree.xml"), summary);
   EXPECT_EQ(files.Size(), 2u);
-  std::vector<std::string> names = files.Names();
+  std::vector<std::string_view> names = files.Names();
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"12.xml", "tree.xml"}));
+  EXPECT_EQ(names, (std::vector<std::string_view>{"12.xml", "tree.xml"}));
 }
 
 TEST(WrittenFilesTest, EveryFileIsFoundAfterTheTableGrewPastWhatWasReserved) {
@@ -83,7 +83,7 @@ TEST(WrittenFilesTest, NamesAreToldApartAsThePlatformTellsThem) {
     ASSERT_TRUE(earlier);
     ExpectSameWriter(*earlier, upper);
     ExpectSameWriter(*files.Find("P_PHOTO.JPG"), lower);
-    EXPECT_EQ(files.Names(), std::vector<std::string>{"p_photo.jpg"});
+    EXPECT_EQ(files.Names(), std::vector<std::string_view>{"p_photo.jpg"});
   } else {
     EXPECT_FALSE(earlier);
     ExpectSameWriter(*files.Find("P_Photo.jpg"), upper);
