@@ -55,6 +55,39 @@ std::string_view EscapeOf(char32_t code) {
   }
 }
 
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Whether a byte of word is the byte b.
+constexpr bool HoldsByte(std::uint64_t word, unsigned char b) {
+  const std::uint64_t x = word ^ (kEveryByte * b);
+  return ((x - kEveryByte) & ~x & kHighBits) != 0;
+}
+
+// Whether the eight bytes of word, all ASCII, go as they are under escape.
+bool WordIsPlain(std::uint64_t word, Escape escape) {
+  if (escape == Escape::None) return true;
+  if (HoldsByte(word, '<') || HoldsByte(word, '>') || HoldsByte(word, '&') ||
+      HoldsByte(word, '\r')) {
+    return false;
+  }
+  return escape == Escape::Text ||
+         !(HoldsByte(word, '"') || HoldsByte(word, '\n') || HoldsByte(word, '\t'));
+}
+
+// How many bytes at the start of [begin, end) go as they are, counted in whole words: the rest
+// goes through the loop byte by byte.
+std::size_t PlainStart(const unsigned char* begin, const unsigned char* end, Escape escape) {
+  const unsigned char* in = begin;
+  while (end - in >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, in, sizeof word);
+    if ((word & kHighBits) != 0 || !WordIsPlain(word, escape)) break;
+    in += 8;
+  }
+  return static_cast<std::size_t>(in - begin);
+}
+
 [[noreturn]] void ThrowMalformed(std::string_view text, std::size_t offset) {
   char byte[8];
   std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[offset]));
@@ -67,14 +100,22 @@ std::string_view EscapeOf(char32_t code) {
 
 void Windows1251Text::Append(std::string_view utf8, Escape escape) {
   const PlainBytes& plain = PlainFor(escape);
-  const Windows1251Table& table = Windows1251();
   const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* const end = begin + utf8.size();
-  const auto* in = begin;
   const std::size_t before = size_;
   // Each byte as it is and each character as one byte need no more room than the text; only a
   // reference asks for more, and makes room for itself and the rest.
   char* o = Room(utf8.size());
+  // Most texts are ASCII that goes as it is, or start so: that part is copied a word at a time.
+  const std::size_t plain_start = PlainStart(begin, end, escape);
+  if (plain_start != 0) std::memcpy(o, begin, plain_start);
+  o += plain_start;
+  const auto* in = begin + plain_start;
+  if (in == end) {
+    size_ += plain_start;
+    return;
+  }
+  const Windows1251Table& table = Windows1251();
   while (in < end) {
     if (plain[*in]) {
       *o++ = static_cast<char>(*in++);
@@ -105,8 +146,7 @@ void Windows1251Text::Append(std::string_view utf8, Escape escape) {
   size_ = static_cast<std::size_t>(o - bytes_.data());
 }
 
-void Windows1251Text::AppendBytes(std::string_view bytes) {
-  if (bytes.empty()) return;  // its data may be null, which memcpy may not be given
+void Windows1251Text::AppendBytesAfterRoom(std::string_view bytes) {
   std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
   size_ += bytes.size();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,17 @@ class Windows1251Text {
   // Appends the UTF-8 text. Text that is not well-formed UTF-8 fails with XmlError, and the bytes
   // are then as they were.
   void Append(std::string_view utf8, Escape escape);
-  // Appends bytes as they are: markup, and text that is windows-1251 already.
-  void AppendBytes(std::string_view bytes);
+  // Appends bytes as they are: markup, and text that is windows-1251 already. Most are a few
+  // bytes of markup, which fit the room at hand: those are copied here, inline.
+  void AppendBytes(std::string_view bytes) {
+    if (bytes.size() > bytes_.size() - size_) {
+      AppendBytesAfterRoom(bytes);
+      return;
+    }
+    if (bytes.empty()) return;  // its data may be null, which memcpy may not be given
+    std::memcpy(bytes_.data() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
 
   std::size_t Size() const { return size_; }
   std::string_view View() const { return std::string_view(bytes_.data(), size_); }
@@ -36,6 +46,7 @@ class Windows1251Text {
   std::string TakeFront(std::size_t count);
 
  private:
+  void AppendBytesAfterRoom(std::string_view bytes);
   void AppendCharacter(char32_t code);
   char* Room(std::size_t n);
 

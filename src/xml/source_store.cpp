@@ -148,14 +148,9 @@ bool SourceStore::IsPicture(Index element) const {
 }
 
 bool SourceStore::MarksPicture(Index element) const {
-  if (Kind(element) != NodeKind::Element) return false;
-  const Holder holder = ReadHolder(element);
-  if (NamesPicture(names_[holder.name].base)) return true;
-  if (holder.attributes == 0) return false;
-  const char* at = holder.first_attribute;
-  Attribute last{};
-  for (std::uint32_t k = 0; k < holder.attributes; ++k) at = ReadAttribute(at, last);
-  return LastAttributeMarksPicture(names_[last.name].base, last.value);
+  const auto tag = static_cast<std::uint8_t>(records_.At(element)[0]);
+  return static_cast<NodeKind>(tag & node_record::kKindMask) == NodeKind::Element &&
+         (tag & node_record::kMarksPicture) != 0;
 }
 
 std::optional<std::string_view> SourceStore::FindAttribute(Index element,

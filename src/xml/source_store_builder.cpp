@@ -145,6 +145,9 @@ void SourceStoreBuilder::AddPendingText(NodeKind kind, std::uint32_t name) {
 void SourceStoreBuilder::WriteStartedElement(std::uint8_t flags) {
   if (!element_started_) return;
   element_started_ = false;
+  if (started_last_marks_ || SourceStore::NamesPicture(store_->names_[started_name_].base)) {
+    flags |= node_record::kMarksPicture;
+  }
   const bool compact = (flags & node_record::kCompact) != 0;
   const std::size_t fixed = compact ? 1 : node_record::kHolderFixed;
   const std::size_t rest =

@@ -28,8 +28,8 @@ bool IsPlainAsciiName(std::string_view name) {
 
 }  // namespace
 
-void CheckWritableName(std::string_view name) {
-  if (IsPlainAsciiName(name)) return;
+bool CheckWritableName(std::string_view name) {
+  if (IsPlainAsciiName(name)) return true;
   const std::string owned(name);
   if (xmlValidateName(reinterpret_cast<const xmlChar*>(owned.c_str()), 0) != 0) {
     throw XmlError(
@@ -40,6 +40,7 @@ void CheckWritableName(std::string_view name) {
                                     "character that the code page lacks"),
                           owned));
   }
+  return false;
 }
 
 }  // namespace tomil::xml_internal

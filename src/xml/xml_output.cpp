@@ -101,10 +101,10 @@ void OutputDocument::AddTopComment(std::string_view text) {
 
 OutputElement OutputDocument::AddTopElement(std::string_view name) {
   CheckStarted();
-  CheckWritableName(name);
+  const bool plain_ascii = CheckWritableName(name);
   CompleteUntil(0);
   WriteDeclarationOnce();
-  return Open(name);
+  return Open(name, plain_ascii);
 }
 
 std::string OutputDocument::TakeBytes() {
@@ -186,15 +186,15 @@ void OutputDocument::Reset() {
 
 OutputElement OutputDocument::AppendElementTo(const OutputElement& parent, std::string_view name) {
   const std::size_t depth = DepthOf(parent);
-  CheckWritableName(name);
+  const bool plain_ascii = CheckWritableName(name);
   StartChildOf(depth);
-  return Open(name);
+  return Open(name, plain_ascii);
 }
 
 void OutputDocument::WriteAttributeOf(const OutputElement& element, std::string_view name,
                                       std::string_view value) {
   const std::size_t depth = DepthOf(element);
-  CheckWritableName(name);
+  const bool plain_ascii = CheckWritableName(name);
   if (!HasNoChild(depth)) {
     throw XmlError(Format(
         Translate("cannot write the attribute %1$s on %2$s: the element has content already"), name,
@@ -212,7 +212,7 @@ void OutputDocument::WriteAttributeOf(const OutputElement& element, std::string_
   std::size_t value_begin = 0;
   try {
     bytes_.AppendBytes(" ");
-    bytes_.Append(name, Escape::None);
+    AppendName(name, plain_ascii);
     bytes_.AppendBytes("=\"");
     value_begin = bytes_.Size() - tag_start_;
     bytes_.Append(value, Escape::Attribute);
@@ -252,7 +252,7 @@ void OutputDocument::AppendProcessingInstructionTo(const OutputElement& parent,
                                                    std::string_view target,
                                                    std::string_view content) {
   const std::size_t depth = DepthOf(parent);
-  CheckWritableName(target);
+  (void)CheckWritableName(target);
   StartChildOf(depth);
   const std::size_t mark = bytes_.Size();
   AppendWrapped("<?", target, " ");
@@ -340,9 +340,15 @@ void OutputDocument::WriteDeclarationOnce() {
 }
 
 // Starts the start tag of a new deepest element, whose name is checked.
-OutputElement OutputDocument::Open(std::string_view name) {
+OutputElement OutputDocument::Open(std::string_view name, bool plain_ascii) {
   const std::size_t tag_start = bytes_.Size();
-  AppendWrapped("<", name, "");
+  bytes_.AppendBytes("<");
+  try {
+    AppendName(name, plain_ascii);
+  } catch (...) {
+    bytes_.Truncate(tag_start);
+    throw;
+  }
   tag_start_ = tag_start;
   tag_pending_ = true;
   attributes_.clear();
@@ -353,6 +359,14 @@ OutputElement OutputDocument::Open(std::string_view name) {
   open_names_.append(name);
   open_tags_.append(tag_name);
   return OutputElement(this, open_.size() - 1, serial);
+}
+
+void OutputDocument::AppendName(std::string_view name, bool plain_ascii) {
+  if (plain_ascii) {
+    bytes_.AppendBytes(name);
+  } else {
+    bytes_.Append(name, Escape::None);
+  }
 }
 
 // An attribute written again keeps its place; its value's bytes are replaced where they stand.

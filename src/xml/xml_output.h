@@ -161,7 +161,9 @@ class OutputDocument {
   void CompleteUntil(std::size_t open_count);
   void CloseStartTag();
   void WriteDeclarationOnce();
-  OutputElement Open(std::string_view name);
+  // name passed CheckWritableName, which told whether it is plain ASCII.
+  OutputElement Open(std::string_view name, bool plain_ascii);
+  void AppendName(std::string_view name, bool plain_ascii);
   void ReplaceValue(std::size_t index, std::string_view value);
   void AppendWrapped(std::string_view before, std::string_view text, std::string_view after);
 

@@ -51,6 +51,41 @@ TEST(Windows1251TextTest, EscapesAndConvertsEachKindOfText) {
   }
 }
 
+// Plain ASCII goes a word at a time: a character to escape, or one beyond ASCII, is still met in
+// every place of a longer text, in its first word, a later one or the bytes after the last.
+TEST(Windows1251TextTest, EscapesACharacterInEveryPlaceOfALongerText) {
+  struct Case {
+    std::string_view utf8;
+    Escape escape;
+    std::string_view written;
+  };
+  const Case cases[] = {
+      {"<", Escape::Text, "&lt;"},
+      {">", Escape::Text, "&gt;"},
+      {"&", Escape::Text, "&amp;"},
+      {"\r", Escape::Text, "&#13;"},
+      {"\"", Escape::Text, "\""},
+      {"\n", Escape::Text, "\n"},
+      {"\"", Escape::Attribute, "&quot;"},
+      {"\n", Escape::Attribute, "&#10;"},
+      {"\t", Escape::Attribute, "&#9;"},
+      {"<", Escape::Attribute, "&lt;"},
+      {"<", Escape::None, "<"},
+      {"Ж", Escape::None, "\xC6"},
+      {"Ж", Escape::Text, "\xC6"},
+      {"中", Escape::Attribute, "&#20013;"},
+  };
+  const std::string plain = "0123456789abcdefg";  // two words and a byte
+  for (const Case& c : cases) {
+    for (std::size_t place = 0; place <= plain.size(); ++place) {
+      const std::string utf8 = plain.substr(0, place) + std::string(c.utf8) + plain.substr(place);
+      const std::string written =
+          plain.substr(0, place) + std::string(c.written) + plain.substr(place);
+      EXPECT_EQ(Converted(utf8, c.escape), written) << c.written << " at " << place;
+    }
+  }
+}
+
 // Each byte of the code page's upper half comes back from the character it stands for.
 TEST(Windows1251TextTest, WritesEveryCharacterOfTheCodePageAsItsByte) {
   std::string expected;

@@ -16,6 +16,8 @@
 // A compact element (kCompact), which most elements are: one whose only child is a text, or that
 //   has none, written once it ended. It has no end and no count, which follow from kOneText: its
 //   record is the holder's without them, and its text's record comes right after it.
+// An element that marks itself as a picture (its name, or its last attribute) has kMarksPicture
+//   set, so that asking costs no walk through its attributes.
 // A leaf (text, CDATA, comment, processing instruction):
 //   tag, then varints: distance back to the parent, name (a processing instruction's target only),
 //   size; then the text's bytes, or with kInSource the number of its span in the source, or with
@@ -27,6 +29,7 @@ constexpr std::uint8_t kInSource = 0x08;
 constexpr std::uint8_t kHeldApart = 0x10;
 constexpr std::uint8_t kCompact = 0x20;
 constexpr std::uint8_t kOneText = 0x40;
+constexpr std::uint8_t kMarksPicture = 0x80;
 
 constexpr std::size_t kEndAt = 1;
 constexpr std::size_t kChildrenAt = 5;
@@ -53,6 +56,11 @@ inline char* PutVarint(char* out, std::uint32_t value) {
 }
 
 inline const char* GetVarint(const char* in, std::uint32_t& value) {
+  // Most numbers are below 128: one byte, read without the loop.
+  if ((static_cast<std::uint8_t>(*in) & 0x80) == 0) {
+    value = static_cast<std::uint8_t>(*in);
+    return in + 1;
+  }
   std::uint32_t result = 0;
   unsigned shift = 0;
   std::uint8_t byte = 0;
