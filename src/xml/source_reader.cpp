@@ -18,13 +18,33 @@ long SourceReader::Refill() {
   return got;
 }
 
+namespace {
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// How many of the count bytes at bytes to hand over, of the available ones that follow: where the
+// parser's buffer ends next to a line break, libxml2 leaves its fast reading of character data and
+// reads the rest of that text a character at a time (a picture's text of CR LF lines took several
+// times as long). So a read ends inside a line where one of the last few bytes allows it.
+std::size_t EndInsideALine(const char* bytes, std::size_t count, std::size_t available) {
+  constexpr std::size_t kMostGivenBack = 8;
+  for (std::size_t end = count; end + kMostGivenBack > count && end > 1; --end) {
+    if (!IsLineBreak(bytes[end - 1]) && (end == available || !IsLineBreak(bytes[end]))) return end;
+  }
+  return count;
+}
+
+}  // namespace
+
 long SourceReader::Read(char* buffer, std::size_t size) {
   if (position_ == blocks_[current_].size) {
     const long got = Refill();
     if (got <= 0) return got;
   }
   const Block& block = blocks_[current_];
-  const std::size_t count = std::min(size, block.size - position_);
+  const std::size_t available = block.size - position_;
+  const std::size_t count =
+      EndInsideALine(block.bytes.get() + position_, std::min(size, available), available);
   std::memcpy(buffer, block.bytes.get() + position_, count);
   position_ += count;
   return static_cast<long>(count);

@@ -621,6 +621,29 @@ TEST_F(XmlDocumentTest, LineEndAcrossTwoReadingBlocksStaysInTheSource) {
   EXPECT_EQ(Root(document).ChildList().FindOrAddChild("photo").ReadText(), parsed);
 }
 
+// The parser asks for the source a few kilobytes at a time, and a read may end a few bytes early
+// so as not to end next to a line break: shifted by every amount within a line, a text of CR LF
+// lines, with runs of empty lines longer than what a read gives back, still arrives whole and stays
+// in the source.
+TEST_F(XmlDocumentTest, TextOfLineBreaksAtEveryShiftArrivesWhole) {
+  std::string text;
+  std::string parsed;
+  for (int line = 0; line < 200; ++line) {
+    const int empty = line % 25 == 12 ? 12 : 0;
+    for (int k = 0; k < empty; ++k) text += "\r\n";
+    parsed += std::string(static_cast<std::size_t>(empty), '\n');
+    text += std::string(76, static_cast<char>('A' + line % 26)) + "\r\n";
+    parsed += std::string(76, static_cast<char>('A' + line % 26)) + "\n";
+  }
+  for (std::size_t pad = 0; pad < 80; ++pad) {
+    SCOPED_TRACE(pad);
+    XmlDocument document =
+        Parse("<!--" + std::string(pad, 'x') + "--><r><photo b64=\"T\">" + text + "</photo></r>");
+    EXPECT_TRUE(AnyTextInSource(*document.Store()));
+    EXPECT_EQ(Root(document).ChildList().FindOrAddChild("photo").ReadText(), parsed);
+  }
+}
+
 // A text that stays in the source is read again from there: once the file no longer holds it,
 // reading it fails naming the file, and nothing else is taken for it.
 TEST_F(XmlDocumentTest, TextInAChangedSourceFailsToBeRead) {
