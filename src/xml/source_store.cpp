@@ -141,10 +141,11 @@ SourceStore::Attribute SourceStore::AttributeAt(Index element, std::uint32_t pos
   return attribute;
 }
 
+// The mark first: it is one bit, and few elements have it.
 bool SourceStore::IsPicture(Index element) const {
-  if (ChildCount(element) != 1) return false;
+  if (!MarksPicture(element) || ChildCount(element) != 1) return false;
   const NodeKind child = Kind(FirstChild(element));
-  return (child == NodeKind::Text || child == NodeKind::CData) && MarksPicture(element);
+  return child == NodeKind::Text || child == NodeKind::CData;
 }
 
 bool SourceStore::MarksPicture(Index element) const {
