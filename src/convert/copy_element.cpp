@@ -23,7 +23,7 @@ void CopyAttributes(const XmlNode& source, OutputElement& person_copy,
   for (std::size_t i = 0; i < attributes.Size(); ++i) {
     XmlNode attribute = attributes.At(i);
     std::string_view name = attribute.BaseName();
-    std::string value = attribute.ReadText();
+    std::string_view value = attribute.ViewText();
     if (name == "b64" && value == "T") value = "L";
     person_copy.WriteAttribute(name, value);
     if (summary_copy != nullptr) summary_copy->WriteAttribute(name, value);
