@@ -21,8 +21,12 @@ constexpr PlainBytes MakePlain(std::string_view escaped) {
   return plain;
 }
 
-constexpr PlainBytes kPlainText = MakePlain("<>&\r");
-constexpr PlainBytes kPlainAttribute = MakePlain("<>&\"\n\r\t");
+// The ASCII bytes each kind of text escapes.
+constexpr std::string_view kEscapedInText = "<>&\r";
+constexpr std::string_view kEscapedInAttribute = "<>&\"\n\r\t";
+
+constexpr PlainBytes kPlainText = MakePlain(kEscapedInText);
+constexpr PlainBytes kPlainAttribute = MakePlain(kEscapedInAttribute);
 constexpr PlainBytes kPlainName = MakePlain("");
 
 const PlainBytes& PlainFor(Escape escape) {
@@ -67,12 +71,10 @@ constexpr bool HoldsByte(std::uint64_t word, unsigned char b) {
 // Whether the eight bytes of word, all ASCII, go as they are under escape.
 bool WordIsPlain(std::uint64_t word, Escape escape) {
   if (escape == Escape::None) return true;
-  if (HoldsByte(word, '<') || HoldsByte(word, '>') || HoldsByte(word, '&') ||
-      HoldsByte(word, '\r')) {
-    return false;
+  for (const char escaped : escape == Escape::Text ? kEscapedInText : kEscapedInAttribute) {
+    if (HoldsByte(word, static_cast<unsigned char>(escaped))) return false;
   }
-  return escape == Escape::Text ||
-         !(HoldsByte(word, '"') || HoldsByte(word, '\n') || HoldsByte(word, '\t'));
+  return true;
 }
 
 // How many bytes at the start of [begin, end) go as they are, counted in whole words: the rest

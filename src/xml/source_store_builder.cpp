@@ -145,9 +145,7 @@ void SourceStoreBuilder::AddPendingText(NodeKind kind, std::uint32_t name) {
 void SourceStoreBuilder::WriteStartedElement(std::uint8_t flags) {
   if (!element_started_) return;
   element_started_ = false;
-  if (started_last_marks_ || SourceStore::NamesPicture(store_->names_[started_name_].base)) {
-    flags |= node_record::kMarksPicture;
-  }
+  if (StartedMarksPicture()) flags |= node_record::kMarksPicture;
   const bool compact = (flags & node_record::kCompact) != 0;
   const std::size_t fixed = compact ? 1 : node_record::kHolderFixed;
   const std::size_t rest =
@@ -165,6 +163,10 @@ void SourceStoreBuilder::WriteStartedElement(std::uint8_t flags) {
   });
   open_.push_back(element);
   UseAgain(started_record_);
+}
+
+bool SourceStoreBuilder::StartedMarksPicture() const {
+  return started_last_marks_ || SourceStore::NamesPicture(store_->names_[started_name_].base);
 }
 
 void SourceStoreBuilder::StartElement(std::uint32_t name) {
@@ -207,9 +209,7 @@ void SourceStoreBuilder::EndElement() {
 bool SourceStoreBuilder::WantsPlaces() const {
   if (placing_) return true;
   if (store_->source_ == nullptr || !store_->long_texts_.Pending().empty()) return false;
-  if (element_started_) {
-    return started_last_marks_ || SourceStore::NamesPicture(store_->names_[started_name_].base);
-  }
+  if (element_started_) return StartedMarksPicture();
   return open_.size() > 1 && store_->MarksPicture(open_.back());
 }
 

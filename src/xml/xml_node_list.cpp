@@ -84,7 +84,7 @@ XmlNode XmlNodeList::FindOrAddChild(std::string_view name) {
   if (!found.IsNone()) return found;
   if (of_ != Of::Children)
     throw XmlError(Translate("cannot add an element to a list of attributes"));
-  (void)xml_internal::CheckWritableName(name);
+  xml_internal::CheckWritableName(name);
   const Index added = source_->additions->Add(source_->store->End(),
                                               {NodeKind::Element, std::string(name), owner_});
   ++size_;

@@ -252,7 +252,7 @@ void OutputDocument::AppendProcessingInstructionTo(const OutputElement& parent,
                                                    std::string_view target,
                                                    std::string_view content) {
   const std::size_t depth = DepthOf(parent);
-  (void)CheckWritableName(target);
+  CheckWritableName(target);
   StartChildOf(depth);
   const std::size_t mark = bytes_.Size();
   AppendWrapped("<?", target, " ");

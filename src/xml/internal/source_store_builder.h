@@ -67,6 +67,8 @@ class SourceStoreBuilder {
   // The element started last is written once its attributes are known, before any node in it, or
   // compact (flags) when it ends first.
   void WriteStartedElement(std::uint8_t flags = 0);
+  // Whether the element started last marks itself as a picture, by its name or its last attribute.
+  bool StartedMarksPicture() const;
   // Adds a node to the element open last, counting it among its children: rest is the size of
   // its record but for the distance back to the parent, and write(out, distance) writes all of it.
   // Returns the node's number.
