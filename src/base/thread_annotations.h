@@ -18,3 +18,6 @@
 #define ACQUIRE(...) TOMIL_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 #define RELEASE(...) TOMIL_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
 #define ASSERT_CAPABILITY(x) TOMIL_THREAD_ANNOTATION(assert_capability(x))
+// For a read that the analysis cannot see is safe (one after the other thread is done), and
+// which says why where it stands.
+#define NO_THREAD_SAFETY_ANALYSIS TOMIL_THREAD_ANNOTATION(no_thread_safety_analysis)

@@ -186,9 +186,15 @@ int Convert(const Options& options) {
                                                               .OutputFolderHeld = true});
   if (!options.prune) return 0;
   try {
-    const tomil::PruneOutcome pruned =
-        Prune(tomil::Env::Default(), state, files, options.dry_run, PruneOutputFor(options));
+    const tomil::PruneOutcome pruned = Prune(tomil::Env::Default(), state, files, options.dry_run,
+                                             PruneOutputFor(options), &stop_requested);
     progress.Conclude(pruned.removed);
+    if (pruned.interrupted) {
+      PrintError(
+          tomil::Translate("interrupted while pruning; the files not yet removed stay, and "
+                           "the record still names them"));
+      return kInterruptedBase + tomil::StopSignalNumber();
+    }
     return pruned.complete ? 0 : kPruneIncomplete;
   } catch (const std::exception& failure) {
     // The conversion is complete: what fell short is the pruning alone.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -12,10 +13,12 @@
 
 namespace tomil {
 
-// What pruning did: how many files it removed, and whether it removed every one it should have.
+// What pruning did: how many files it removed, whether it removed every one it should have, and
+// whether a stop request ended it early.
 struct PruneOutcome {
   std::size_t removed = 0;
   bool complete = true;
+  bool interrupted = false;
 };
 
 // Where pruning tells what it did: the list (a line a file) and its complaints.
@@ -26,10 +29,14 @@ struct PruneOutput {
 };
 
 // After a successful conversion, which wrote files: removes (with dry_run only lists) the files
-// that earlier runs of the export recorded in the output folder and that this run did not write,
-// then records what is left. A file that cannot be removed is complained about and the others go
-// on; a folder without a record prunes nothing and says so.
+// that earlier runs of the export recorded in the output folder, that this run did not write and
+// that are still exactly as the run that wrote them left them, then records what is left. A
+// recorded file that changed since, or that is the source, is kept and named; a file that cannot
+// be removed is complained about and the others go on; a folder without a record prunes nothing
+// and says so, and a record that cannot be trusted or read prunes nothing (the pass told why).
+// stop (may be null) is looked at before each file: once set, the files not yet removed stay, and
+// the record still names them.
 PruneOutcome Prune(Env& env, const ConversionState& state, const OutputFiles& files, bool dry_run,
-                   const PruneOutput& output);
+                   const PruneOutput& output, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace tomil

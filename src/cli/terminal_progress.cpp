@@ -81,6 +81,11 @@ void TerminalProgress::FileClash(const std::string& message) {
   ++totals_.clashes;
 }
 
+void TerminalProgress::RecordProblem(const std::string& message) {
+  EndLine();
+  sink_("tomilconv-cli: " + Format(Translate("warning: %s"), message) + "\n");
+}
+
 void TerminalProgress::Finished() {
   totals_.converted = counts_.converted;
   totals_.skipped = counts_.skipped;

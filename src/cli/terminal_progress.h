@@ -36,6 +36,7 @@ class TerminalProgress : public PassListener {
   void BusyChanged(bool busy) override;
   void FilesTallied(std::size_t written, std::size_t unchanged) override;
   // Printed whether or not the progress is shown: a warning is no progress.
+  void RecordProblem(const std::string& message) override;
   void FileClash(const std::string& message) override;
   void Finished() override;
 

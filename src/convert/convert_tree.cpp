@@ -168,9 +168,9 @@ class StreamedFile {
     if (!file_) file_.emplace(env_, path_);
     file_->Write(bytes);
   }
-  bool Complete(std::string_view bytes) REQUIRES(output_thread) {
+  FilePutInPlace Complete(std::string_view bytes) REQUIRES(output_thread) {
     Append(bytes);
-    return file_->Commit();
+    return CommitFile(*file_);
   }
 
  private:
@@ -324,6 +324,19 @@ std::shared_ptr<const SourceOfRun> CheckRunPaths(Env& env, const ConversionState
   return source;
 }
 
+// A record of earlier runs that is there but cannot be trusted is never taken for no record.
+void TellRecordProblem(const OutputRecord& record, PassListener& listener) {
+  if (record.state == OutputRecord::State::Damaged) {
+    listener.RecordProblem(
+        Format(Translate("%s; nothing it names is pruned, and this run's record replaces it"),
+               record.problem));
+  } else if (record.state == OutputRecord::State::Unreadable) {
+    listener.RecordProblem(Format(Translate("%s; it is left as it is, and nothing it names is "
+                                            "pruned until it can be read"),
+                                  record.problem));
+  }
+}
+
 }  // namespace
 
 OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
@@ -342,6 +355,7 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
   if (!options.OutputFolderHeld)
     folder = OutputFolderLock::TakeIfWritable(pass.System, state.OutputDir);
   ReadRecordedOutputs(pass.System, state, pass.Files);
+  TellRecordProblem(pass.Files.Recorded, listener);
   StartSummary(state);
   XmlNodeList persons = state.SourceCursor.ChildList();
   pass.Persons.Build(state.SourceCursor);
@@ -364,9 +378,9 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
     // A stop requested while the last files are written still keeps the earlier summary.
     NoteFileWritten(state, pass, state.SummaryPath, FileWriter::Kind::Summary);
     const std::size_t size = rest.size();
-    pass.Output.Submit(size, [stop = pass.StopRequested, &written = pass.Files.Written,
-                              &unchanged = pass.Files.Unchanged, &env = pass.System, file = summary,
-                              source = pass.Source, path = state.SummaryPath,
+    pass.Output.Submit(size, [stop = pass.StopRequested, &files = pass.Files,
+                              number = pass.Files.Names.LastNoted(), &env = pass.System,
+                              file = summary, source = pass.Source, path = state.SummaryPath,
                               rest = std::move(rest)] {
       output_thread.AssertHeld();
       ThrowIfStopRequested(stop);
@@ -374,7 +388,9 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
           env, *source, path,
           Translate("cannot write %1$s: the summary would replace the source %2$s, which is the "
                     "same file by another name; nothing was written"));
-      ++(file->Complete(rest) ? written : unchanged);
+      const FilePutInPlace put = file->Complete(rest);
+      ++(put.written ? files.Written : files.Unchanged);
+      files.Stamps.Note(number, put.stamp);
     });
   } catch (...) {
     // The files of the persons before the failure are written first; should one of them fail,

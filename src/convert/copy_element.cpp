@@ -142,12 +142,13 @@ void ExtractPicture(const ConversionState& state, Pass& pass, const XmlNode& sou
       [text = std::move(text), &ahead = pass.Ahead, element = source.Identity()](
           Env& env, const std::string& target, AtomicFile::Earlier known) {
         output_thread.AssertHeld();  // run only as an output job
-        if (const std::optional<bool> written = ahead.PutInPlace(element, target)) return *written;
+        if (const std::optional<FilePutInPlace> put = ahead.PutInPlace(element, target))
+          return *put;
         AtomicFile file(env, target, known);
         std::string base64;
         Bytes bytes = DecodeBase64(text.Read(base64));
         file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        return file.Commit();
+        return CommitFile(file);
       });
   pass.Listener.PictureWritten();
 }

@@ -103,7 +103,7 @@ bool SubmitWholeFile(const ConversionState& state, Pass& pass, const std::string
     SubmitWrite(state, pass, path, known, 0,
                 [written](Env& env, const std::string& target, AtomicFile::Earlier) {
                   AtomicFile file(env, target, std::move(*written));
-                  return file.Commit();
+                  return CommitFile(file);
                 });
   } else {
     SubmitWrite(state, pass, path, known, bytes.size(),

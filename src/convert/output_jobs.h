@@ -78,16 +78,17 @@ void CheckForClash(const ConversionState& state, const Pass& pass, const std::st
 AtomicFile::Earlier NoteOutput(const ConversionState& state, Pass& pass, const std::string& path,
                                FileWriter::Kind kind, const XmlNode& picture, bool& first);
 
-// Runs write(env, path, known) for the file at path as SubmitOutput runs work; write returns false
-// when the file held its bytes already. The file counts among the run's files, written or
-// unchanged.
+// Runs write(env, path, known) for the file at path as SubmitOutput runs work, once the pass noted
+// that file last (NoteOutput); write returns what became of the file (FilePutInPlace). The file
+// counts among the run's files, written or unchanged, and its stamp is kept for the record.
 template <typename Write>
 void SubmitWrite(const ConversionState& state, Pass& pass, const std::string& path,
                  AtomicFile::Earlier known, std::size_t cost, Write write) {
   SubmitOutput(
       state, pass, cost,
-      [&written = pass.Files.Written, &unchanged = pass.Files.Unchanged, &env = pass.System,
+      [&files = pass.Files, number = pass.Files.Names.LastNoted(), &env = pass.System,
        source = pass.Source, path, write = std::move(write), known]() mutable {
+        output_thread.AssertHeld();
         // Where nothing can be there, nothing there can be the source.
         if (known == AtomicFile::Earlier::Unknown) {
           RefuseToReplaceTheSource(
@@ -95,7 +96,9 @@ void SubmitWrite(const ConversionState& state, Pass& pass, const std::string& pa
               Translate("cannot write %1$s: it would replace the source %2$s, which is the same "
                         "file by another name; nothing was written"));
         }
-        ++(write(env, path, known) ? written : unchanged);
+        const FilePutInPlace put = write(env, path, known);
+        ++(put.written ? files.Written : files.Unchanged);
+        files.Stamps.Note(number, put.stamp);
       });
 }
 

@@ -31,6 +31,10 @@ class PassListener {
   // earlier one: a sentence naming the file and both writers. Told before the file is written.
   virtual void FileClash(const std::string& /*message*/) {}
 
+  // The output folder's record of earlier runs of the export cannot be trusted or read: a
+  // sentence naming it, what is wrong and what the run does about it. Told before the persons.
+  virtual void RecordProblem(const std::string& /*message*/) {}
+
   // On just before the person loop; off after the summary is written, or when the pass fails
   // after it was switched on (before the failure reaches the caller).
   virtual void BusyChanged(bool busy) = 0;

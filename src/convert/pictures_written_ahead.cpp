@@ -83,15 +83,17 @@ void PicturesWrittenAhead::WriteAhead(const StoreText& text, SourceStore::Index 
   written_.emplace(XmlNode::IdentityOf(element), file.Release());
 }
 
-std::optional<bool> PicturesWrittenAhead::PutInPlace(std::uint64_t element,
-                                                     const std::string& path) {
+std::optional<FilePutInPlace> PicturesWrittenAhead::PutInPlace(std::uint64_t element,
+                                                               const std::string& path) {
   const auto found = written_.find(element);
   if (found == written_.end()) return std::nullopt;
   const int fd = found->second;
   written_.erase(found);
   Env& files = env_;
+  FilePutInPlace put{.written = true, .stamp = {}};
+  if (!files.StampOf(fd, put.stamp)) put.stamp = {};
   if (files.Link(fd, path) == 0) {
-    if (files.Close(fd) == 0) return true;
+    if (files.Close(fd) == 0) return put;
     files.Remove(path);  // the bytes may not all be there: the pass writes them anew
     return std::nullopt;
   }

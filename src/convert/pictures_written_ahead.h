@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "base/thread_annotations.h"
+#include "output/atomic_file.h"
 #include "output/output_queue.h"
 #include "platform/env.h"
 #include "xml/source_store.h"
@@ -38,9 +39,9 @@ class PicturesWrittenAhead {
 
   // On the output thread: puts the picture of the element (XmlNode::Identity) written ahead in
   // place at path, exactly as WriteFileAtomically would put its bytes there: whether it was written
-  // or the file there held those bytes already. Nothing when none was written ahead or it cannot be
-  // used: the pass then writes the picture itself.
-  std::optional<bool> PutInPlace(std::uint64_t element, const std::string& path)
+  // or the file there held those bytes already, and what the file is now. Nothing when none was
+  // written ahead or it cannot be used: the pass then writes the picture itself.
+  std::optional<FilePutInPlace> PutInPlace(std::uint64_t element, const std::string& path)
       REQUIRES(output_thread);
 
  private:

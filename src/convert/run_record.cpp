@@ -1,9 +1,8 @@
 #include "convert/run_record.h"
 
-#include <algorithm>
-#include <unordered_set>
+#include <cerrno>
 
-#include "output/output_record.h"
+#include "base/translation.h"
 #include "output/own_files.h"
 #include "platform/platform.h"
 
@@ -14,42 +13,36 @@ std::string RecordPath(const ConversionState& state) {
   return OutputRecordPath(state.OutputDir, SummaryName(state));
 }
 
-// Only a regular file, never a link or a folder of that name, counts as the run's output.
-bool IsRegularFileAt(Env& env, const std::string& path) {
+// What the regular file at path is now (never a link or a folder of that name): nothing where
+// there is none.
+std::optional<platform::FileStamp> StampAt(Env& env, const std::string& path) {
   const int fd = env.OpenRegularFile(path);
-  if (fd >= 0) env.Close(fd);
-  return fd >= 0;
+  if (fd < 0) return std::nullopt;
+  platform::FileStamp stamp;
+  const bool known = env.StampOf(fd, stamp);
+  env.Close(fd);
+  if (!known) return platform::FileStamp{};
+  return stamp;
 }
 
-// The recorded files that this run did not write and that are still there.
-std::vector<std::string> RecordedElsewhere(Env& env, const ConversionState& state,
-                                           const OutputFiles& files) {
-  std::vector<std::string> names;
-  if (!files.Recorded) return names;
-  for (const std::string& name : *files.Recorded) {
-    if (!files.Names.Contains(name) && IsRegularFileAt(env, state.OutputDir + name)) {
-      names.push_back(name);
-    }
+// Sorts one recorded file into earlier: gone, still as recorded, or kept and why.
+void Check(Env& env, const ConversionState& state,
+           const std::optional<platform::FileIdentity>& source, const RecordedFile& file,
+           EarlierOutputs& earlier) {
+  const std::string path = state.OutputDir + file.name;
+  const std::optional<platform::FileStamp> now = StampAt(env, path);
+  if (!now) return;
+  if (source && now->identity == *source) {
+    earlier.kept.push_back(Format(Translate("%s kept: it is the source of this conversion"), path));
+  } else if (!file.stamp.Known()) {
+    earlier.kept.push_back(Format(
+        Translate("%s kept: recorded by an earlier version, which kept no identity of the file"),
+        path));
+  } else if (!(*now == file.stamp)) {
+    earlier.kept.push_back(Format(Translate("%s kept: changed since the run that wrote it"), path));
+  } else {
+    earlier.unchanged.push_back(file);
   }
-  return names;
-}
-
-// The files that the records of the folder's other exports name: a file that two exports wrote
-// (a person of one id in both) may hold the other export's bytes now, and is not this one's to
-// remove.
-std::unordered_set<std::string> NamedByOtherRecords(Env& env, const ConversionState& state) {
-  std::unordered_set<std::string> names;
-  const std::string own = platform::FileNameKey(RecordPath(state).substr(state.OutputDir.size()));
-  std::vector<std::string> listed;
-  env.ListFolder(state.OutputDir, listed);
-  for (const std::string& record : listed) {
-    if (!IsRecordName(record) || platform::FileNameKey(record) == own) continue;
-    for (const std::string& name :
-         ReadOutputRecord(env, state.OutputDir + record).value_or(std::vector<std::string>())) {
-      names.insert(platform::FileNameKey(name));
-    }
-  }
-  return names;
 }
 
 }  // namespace
@@ -62,22 +55,63 @@ void ReadRecordedOutputs(Env& env, const ConversionState& state, OutputFiles& fi
   files.Recorded = ReadOutputRecord(env, RecordPath(state));
 }
 
-void RecordOutputs(Env& env, const ConversionState& state, const OutputFiles& files) {
-  const std::vector<std::string> elsewhere = RecordedElsewhere(env, state, files);
-  std::vector<std::string_view> names = files.Names.Names();
-  names.insert(names.end(), elsewhere.begin(), elsewhere.end());
-  WriteOutputRecord(env, RecordPath(state), SummaryName(state), std::move(names));
+EarlierOutputs CheckEarlierOutputs(Env& env, const ConversionState& state, const OutputFiles& files,
+                                   const std::atomic<bool>* stop) {
+  EarlierOutputs earlier;
+  if (files.Recorded.state != OutputRecord::State::Read) return earlier;
+  std::optional<platform::FileIdentity> source;
+  if (platform::FileIdentity identity; env.IdentityOf(state.SourcePath, identity)) {
+    source = identity;
+  }
+  for (const RecordedFile& file : files.Recorded.files) {
+    if (files.Names.Contains(file.name)) continue;
+    if (stop != nullptr && *stop) {
+      earlier.unchecked.push_back(file);
+    } else {
+      Check(env, state, source, file, earlier);
+    }
+  }
+  return earlier;
 }
 
-std::vector<std::string> StaleOutputs(Env& env, const ConversionState& state,
-                                      const OutputFiles& files) {
-  const std::unordered_set<std::string> others = NamedByOtherRecords(env, state);
-  std::vector<std::string> paths;
-  for (const std::string& name : RecordedElsewhere(env, state, files)) {
-    if (!others.contains(platform::FileNameKey(name))) paths.push_back(state.OutputDir + name);
+void RecordOutputs(Env& env, const ConversionState& state, const OutputFiles& files,
+                   const std::vector<RecordedFile>& earlier) {
+  if (files.Recorded.state == OutputRecord::State::Unreadable) return;
+  const std::vector<std::string_view> names = files.Names.Names();
+  std::vector<FileToRecord> recorded;
+  recorded.reserve(names.size() + earlier.size());
+  for (std::uint32_t number = 0; number < names.size(); ++number) {
+    recorded.push_back({names[number], files.Stamps.Of(number)});
   }
-  std::sort(paths.begin(), paths.end());
-  return paths;
+  for (const RecordedFile& file : earlier) recorded.push_back({file.name, file.stamp});
+  WriteOutputRecord(env, RecordPath(state), SummaryName(state), std::move(recorded));
+}
+
+void RecordOutputs(Env& env, const ConversionState& state, const OutputFiles& files) {
+  RecordOutputs(env, state, files, CheckEarlierOutputs(env, state, files, nullptr).unchanged);
+}
+
+std::optional<std::unordered_set<std::string>> NamedByOtherRecords(Env& env,
+                                                                   const ConversionState& state,
+                                                                   std::string& problem) {
+  std::unordered_set<std::string> names;
+  const std::string own = platform::FileNameKey(RecordName(SummaryName(state)));
+  std::vector<std::string> listed;
+  if (env.ListFolder(state.OutputDir, listed) != 0) {
+    problem = Format(Translate("cannot read the folder %1$s: %2$s"), state.OutputDir,
+                     platform::ErrorText(errno));
+    return std::nullopt;
+  }
+  for (const std::string& name : listed) {
+    if (!IsRecordName(name) || platform::FileNameKey(name) == own) continue;
+    const OutputRecord other = ReadOutputRecord(env, state.OutputDir + name);
+    if (other.state != OutputRecord::State::Read) {
+      problem = other.problem;
+      return std::nullopt;
+    }
+    for (const RecordedFile& file : other.files) names.insert(platform::FileNameKey(file.name));
+  }
+  return names;
 }
 
 }  // namespace tomil

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <atomic>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "convert/conversion_state.h"
 #include "convert/output_files.h"
+#include "output/output_record.h"
 #include "platform/env.h"
 
 namespace tomil {
@@ -17,16 +21,35 @@ std::string SummaryName(const ConversionState& state);
 // Reads the output folder's record of earlier runs of the export into files.Recorded.
 void ReadRecordedOutputs(Env& env, const ConversionState& state, OutputFiles& files);
 
+// The files that earlier runs of the export recorded and that this run did not write, as they are
+// now.
+struct EarlierOutputs {
+  // Still exactly as the run that wrote them left them (identity, size and time): still theirs.
+  std::vector<RecordedFile> unchanged;
+  // Kept whatever happens: a sentence for each, naming it and why (changed since, or the source).
+  std::vector<std::string> kept;
+  // Not looked at, since a stop came first: they stay in the record as they were.
+  std::vector<RecordedFile> unchecked;
+};
+// Looks at each of them (stop: looked at before each, may be null). Files that are gone are in
+// none of the lists.
+EarlierOutputs CheckEarlierOutputs(Env& env, const ConversionState& state, const OutputFiles& files,
+                                   const std::atomic<bool>* stop);
+
 // Writes the output folder's record of the export once the run's files are in place: the files
-// this run wrote (files), and those that earlier runs recorded and that are still there as regular
-// files. What a later run may remove as stale, and nothing else.
+// this run wrote (files, with their stamps), and earlier, files that earlier runs recorded and that
+// are still theirs. Not where the record there could not be read: it stays as it is.
+void RecordOutputs(Env& env, const ConversionState& state, const OutputFiles& files,
+                   const std::vector<RecordedFile>& earlier);
+// The same, with the earlier files that are still exactly as recorded.
 void RecordOutputs(Env& env, const ConversionState& state, const OutputFiles& files);
 
-// The files that earlier runs of the export recorded, that this run did not write and that are
-// still regular files in the output folder: those of the persons and pictures the tree no longer
-// has. Nothing that the record does not name, nothing that the record of another export in the
-// folder names too, and nothing without a record. Sorted paths.
-std::vector<std::string> StaleOutputs(Env& env, const ConversionState& state,
-                                      const OutputFiles& files);
+// The names (FileNameKey) that the records of the folder's other exports name: a file that two
+// exports wrote (a person of one id in both, left unchanged by the second) is not this one's alone
+// to remove. Nothing, with problem set to a sentence naming it, where such a record cannot be
+// trusted: it may name any file.
+std::optional<std::unordered_set<std::string>> NamedByOtherRecords(Env& env,
+                                                                   const ConversionState& state,
+                                                                   std::string& problem);
 
 }  // namespace tomil

@@ -77,10 +77,12 @@ std::optional<FileWriter> WrittenFiles::Note(const FileWriter& writer) {
   if (number != kEmpty) {
     FileWriter earlier = WriterOf(files_[number]);
     files_[number] = Hold(key, writer);
+    last_noted_ = number;
     return earlier;
   }
   files_.push_back(Hold(key, writer));
-  slots_[slot] = static_cast<std::uint32_t>(files_.size() - 1);
+  last_noted_ = static_cast<std::uint32_t>(files_.size() - 1);
+  slots_[slot] = last_noted_;
   return std::nullopt;
 }
 

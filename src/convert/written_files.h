@@ -25,6 +25,9 @@ class WrittenFiles {
 
   // Notes writer as the last writer of its file; returns the writer before it, if there was one.
   std::optional<FileWriter> Note(const FileWriter& writer);
+  // The number of the file noted last: files are numbered from 0 in the order in which their
+  // names were first noted, the order of Names().
+  std::uint32_t LastNoted() const { return last_noted_; }
   // The last writer of the file named name (as the platform tells names apart), if any.
   std::optional<FileWriter> Find(std::string_view name) const;
   bool Contains(std::string_view name) const { return Slot(Key(name)) != kEmpty; }
@@ -67,6 +70,7 @@ class WrittenFiles {
   // most half full, so that a search ends soon.
   std::vector<std::uint32_t> slots_;
   TextArena texts_;
+  std::uint32_t last_noted_ = kEmpty;
 };
 
 }  // namespace tomil

@@ -144,12 +144,16 @@ bool AtomicFile::Commit() {
   if (Comparing()) {
     char beyond = 0;
     if (env_.Read(earlier_, &beyond, 1) == 0) {
+      stamp_ = earlier_stamp_;
       CloseEarlier();  // the earlier file holds exactly these bytes: it stays as it is
       KeepSpelling();
       return false;
     }
     Diverge();
   }
+  // Taken before the file is closed: nothing writes to it after this run's last write. Renaming
+  // and linking change neither the file nor its time.
+  if (!env_.StampOf(fd_, stamp_)) stamp_ = {};
   if (temporary_.empty() && LinkedAtTarget()) return true;
   const int fd = std::exchange(fd_, -1);
   if (env_.Close(fd) != 0) Fail("write", errno);
@@ -215,11 +219,16 @@ void AtomicFile::Fail(std::string_view step, int error) {
   throw FileError(Format(FailureMessage(step), target_, platform::ErrorText(error)));
 }
 
-bool WriteFileAtomically(Env& env, const std::string& path, std::string_view bytes,
-                         AtomicFile::Earlier known) {
+FilePutInPlace CommitFile(AtomicFile& file) {
+  const bool written = file.Commit();
+  return {written, file.Stamp()};
+}
+
+FilePutInPlace WriteFileAtomically(Env& env, const std::string& path, std::string_view bytes,
+                                   AtomicFile::Earlier known) {
   AtomicFile file(env, path, known);
   file.Write(bytes);
-  return file.Commit();
+  return CommitFile(file);
 }
 
 }  // namespace tomil

@@ -44,6 +44,9 @@ class AtomicFile {
   bool Commit();
 
   const std::string& Target() const { return target_; }
+  // After Commit: what the file at the target is (its identity, size and time), which the record
+  // of the run keeps; a stamp that is not Known where the system could not tell.
+  const platform::FileStamp& Stamp() const { return stamp_; }
 
  private:
   void CreateTemporary(bool target_exists);
@@ -69,10 +72,22 @@ class AtomicFile {
   platform::FileStamp earlier_stamp_;
   std::uint64_t matched_ = 0;
   std::string compared_;
+  platform::FileStamp stamp_;
 };
 
-// Writes bytes to path atomically, as one AtomicFile; false when the file held them already.
-bool WriteFileAtomically(Env& env, const std::string& path, std::string_view bytes,
-                         AtomicFile::Earlier known = AtomicFile::Earlier::Unknown);
+// What became of an output file: written anew, or left as it was since it held its bytes already;
+// and what the file at its name is now.
+struct FilePutInPlace {
+  bool written = false;
+  platform::FileStamp stamp;
+};
+
+// Commits file (AtomicFile::Commit) and tells what became of it.
+FilePutInPlace CommitFile(AtomicFile& file);
+
+// Writes bytes to path atomically, as one AtomicFile; written is false when the file held them
+// already.
+FilePutInPlace WriteFileAtomically(Env& env, const std::string& path, std::string_view bytes,
+                                   AtomicFile::Earlier known = AtomicFile::Earlier::Unknown);
 
 }  // namespace tomil

@@ -2,19 +2,29 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
-#include <iterator>
-#include <sstream>
+#include <optional>
 
+#include "base/translation.h"
 #include "output/atomic_file.h"
 #include "output/own_files.h"
-#include "platform/platform.h"
 
 namespace tomil {
 namespace {
 
-// The first line says what the file is; a file that does not start with it is no record of ours.
-constexpr std::string_view kHeading = "# tomilconv: files written here for ";
+// The first line says what the file is and for which summary; a file that does not start with it
+// is no record of ours. Records of earlier versions list names without stamps.
+constexpr std::string_view kHeading = "# tomilconv record 2: files written here for ";
+constexpr std::string_view kNamesOnlyHeading = "# tomilconv: files written here for ";
+
+// No line of a sound record is longer: four numbers and a name of at most 255 bytes, each of which
+// may be escaped as three.
+constexpr std::size_t kLongestLine = 4096;
+// A record up to this size is read as it is; a larger one only where its folder holds enough
+// files for it, at most this much a file.
+constexpr std::uint64_t kAlwaysPlausible = std::uint64_t{16} << 20;
+constexpr std::uint64_t kMostPerFile = 1024;
 
 // A name goes on a line of its own: the few characters that would break the line are written as
 // "%" and two hexadecimal digits.
@@ -30,48 +40,209 @@ void AppendEscaped(std::string& line, std::string_view name) {
   }
 }
 
+// A number of a stamp and the blank that follows it.
+template <typename Number>
+void AppendNumber(std::string& line, Number number) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  line.append(digits, static_cast<std::size_t>(end - digits));
+  line += ' ';
+}
+
+void AppendStamp(std::string& line, const platform::FileStamp& stamp) {
+  AppendNumber(line, stamp.identity.device);
+  AppendNumber(line, stamp.identity.file);
+  AppendNumber(line, stamp.size);
+  AppendNumber(line, stamp.modified);
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
-// Empty where the line is no escaped name.
-std::string Unescaped(std::string_view line) {
+// Nothing where the text is no escaped name.
+std::optional<std::string> Unescaped(std::string_view text) {
   std::string name;
-  for (std::size_t k = 0; k < line.size(); ++k) {
-    if (line[k] != '%') {
-      name += line[k];
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] != '%') {
+      name += text[k];
       continue;
     }
-    if (k + 2 >= line.size()) return {};
-    const int high = HexDigit(line[k + 1]);
-    const int low = HexDigit(line[k + 2]);
-    if (high < 0 || low < 0) return {};
+    if (k + 2 >= text.size()) return std::nullopt;
+    const int high = HexDigit(text[k + 1]);
+    const int low = HexDigit(text[k + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
     name += static_cast<char>(high * 16 + low);
     k += 2;
   }
   return name;
 }
 
+// A name that stands for a file of the record's folder and nothing else: no NUL (which would end
+// it early in every system call), no delimiter, nothing the platform cannot take, none of the
+// converter's own files.
 bool IsPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && platform::FileNameProblem(name).empty() &&
-         !IsReservedName(name);
+  return !name.empty() && name != "." && name != ".." && name.find('\0') == std::string::npos &&
+         platform::FileNameProblem(name).empty() && !IsReservedName(name);
 }
 
-// The regular file at path whole; nothing where there is none or it cannot be read.
-std::optional<std::string> ReadWhole(Env& env, const std::string& path) {
-  const int fd = env.OpenRegularFile(path);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char block[16 * 1024];
-  long got = 0;
-  while ((got = env.Read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR)) {
-    if (got > 0) text.append(block, static_cast<std::size_t>(got));
+// Takes the next number and the blank after it from text.
+template <typename Number>
+bool TakeNumber(std::string_view& text, Number& number) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end == text.data() + text.size() || *end != ' ') return false;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()) + 1);
+  return true;
+}
+
+// One line of a record of files with stamps: nothing where it is not one.
+std::optional<RecordedFile> ParseStampedLine(std::string_view line) {
+  RecordedFile file;
+  platform::FileStamp& stamp = file.stamp;
+  if (!TakeNumber(line, stamp.identity.device) || !TakeNumber(line, stamp.identity.file) ||
+      !TakeNumber(line, stamp.size) || !TakeNumber(line, stamp.modified)) {
+    return std::nullopt;
   }
-  env.Close(fd);
-  if (got < 0) return std::nullopt;
-  return text;
+  std::optional<std::string> name = Unescaped(line);
+  if (!name || !IsPlainFileName(*name)) return std::nullopt;
+  file.name = std::move(*name);
+  return file;
+}
+
+std::optional<RecordedFile> ParseNameLine(std::string_view line) {
+  std::optional<std::string> name = Unescaped(line);
+  if (!name || !IsPlainFileName(*name)) return std::nullopt;
+  return RecordedFile{std::move(*name), {}};
+}
+
+// The lines of an open file, each read as it is needed and at most kLongestLine long, up to the
+// size the file had when it was opened.
+class LineReader {
+ public:
+  LineReader(Env& env, int fd, std::uint64_t size) : env_(env), fd_(fd), left_(size) {}
+
+  // The next line, without its line break (and a CR before it, for a record edited on Windows):
+  // false at the end, and with failed() or too_long() where the line could not be read.
+  bool Next(std::string& line) {
+    line.clear();
+    for (;;) {
+      if (start_ == end_ && !Fill()) return !line.empty() && !failed_;
+      char* break_at = std::find(buffer_ + start_, buffer_ + end_, '\n');
+      line.append(buffer_ + start_, break_at);
+      start_ = static_cast<std::size_t>(break_at - buffer_);
+      if (line.size() > kLongestLine) {
+        too_long_ = true;
+        return false;
+      }
+      if (start_ < end_) {
+        ++start_;
+        if (line.ends_with('\r')) line.pop_back();
+        return true;
+      }
+    }
+  }
+  bool failed() const { return failed_; }
+  bool too_long() const { return too_long_; }
+  int error() const { return error_; }
+
+ private:
+  bool Fill() {
+    if (left_ == 0) return false;
+    long got = 0;
+    do {
+      got = env_.Read(fd_, buffer_,
+                      static_cast<std::size_t>(std::min<std::uint64_t>(left_, sizeof buffer_)));
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      failed_ = got < 0;
+      error_ = errno;
+      left_ = 0;
+      return false;
+    }
+    start_ = 0;
+    end_ = static_cast<std::size_t>(got);
+    left_ -= static_cast<std::uint64_t>(got);
+    return true;
+  }
+
+  Env& env_;
+  const int fd_;
+  std::uint64_t left_;
+  char buffer_[64 * 1024];
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+  bool failed_ = false;
+  bool too_long_ = false;
+  int error_ = 0;
+};
+
+OutputRecord Damaged(const std::string& path, const char* why) {
+  OutputRecord record;
+  record.state = OutputRecord::State::Damaged;
+  record.problem = Format(why, path);
+  return record;
+}
+
+OutputRecord Unreadable(const std::string& path, int error) {
+  OutputRecord record;
+  record.state = OutputRecord::State::Unreadable;
+  record.problem =
+      error == EACCES || error == EPERM
+          ? Format(Translate("cannot read the record %1$s (%2$s): it may belong to another user"),
+                   path, platform::ErrorText(error))
+          : Format(Translate("cannot read the record %1$s: %2$s"), path,
+                   platform::ErrorText(error));
+  return record;
+}
+
+// Whether a record of size bytes is one its folder could need: one line a file it holds, at most.
+bool PlausibleSize(Env& env, const std::string& path, std::uint64_t size) {
+  if (size <= kAlwaysPlausible) return true;
+  std::vector<std::string> names;
+  if (env.ListFolder(std::string(platform::FolderPart(path)), names) != 0) return false;
+  return size <= kAlwaysPlausible + kMostPerFile * names.size();
+}
+
+// The summary name that a heading line names, for a heading of either kind; nothing where the
+// line is no heading. names_only: the record lists names without stamps.
+std::optional<std::string> SummaryOfHeading(std::string_view line, bool& names_only) {
+  names_only = line.starts_with(kNamesOnlyHeading);
+  if (!names_only && !line.starts_with(kHeading)) return std::nullopt;
+  return Unescaped(line.substr((names_only ? kNamesOnlyHeading : kHeading).size()));
+}
+
+OutputRecord ReadLines(LineReader& lines, const std::string& path) {
+  std::string line;
+  bool names_only = false;
+  const std::optional<std::string> summary =
+      lines.Next(line) ? SummaryOfHeading(line, names_only) : std::nullopt;
+  if (!summary) {
+    if (lines.failed()) return Unreadable(path, lines.error());
+    return Damaged(path, Translate("the record %s does not start as a record of the converter "
+                                   "does"));
+  }
+  if (platform::FileNameKey(RecordName(*summary)) !=
+      platform::FileNameKey(platform::FileNamePart(path))) {
+    return Damaged(path, Translate("the record %s names another export than the one its name "
+                                   "stands for"));
+  }
+  OutputRecord record;
+  record.state = OutputRecord::State::Read;
+  while (lines.Next(line)) {
+    std::optional<RecordedFile> file = names_only ? ParseNameLine(line) : ParseStampedLine(line);
+    if (!file) {
+      return Damaged(path, Translate("the record %s holds a line that names no file of its "
+                                     "folder"));
+    }
+    record.files.push_back(std::move(*file));
+  }
+  if (lines.failed()) return Unreadable(path, lines.error());
+  if (lines.too_long()) {
+    return Damaged(path, Translate("the record %s holds a line longer than any record writes"));
+  }
+  return record;
 }
 
 }  // namespace
@@ -80,36 +251,53 @@ std::string OutputRecordPath(const std::string& output_dir, std::string_view sum
   return output_dir + RecordName(summary_name);
 }
 
-std::optional<std::vector<std::string>> ReadOutputRecord(Env& env, const std::string& record_path) {
+OutputRecord ReadOutputRecord(Env& env, const std::string& record_path) {
   // Only a regular file of that name: never read through a link.
-  const std::optional<std::string> text = ReadWhole(env, record_path);
-  if (!text) return std::nullopt;
-  std::istringstream in(*text);
-  std::string line;
-  if (!std::getline(in, line) || !std::string_view(line).starts_with(kHeading)) return std::nullopt;
-  std::vector<std::string> names;
-  while (std::getline(in, line)) {
-    if (line.ends_with('\r')) line.pop_back();  // the record edited by hand on Windows
-    std::string name = Unescaped(line);
-    if (IsPlainFileName(name)) names.push_back(std::move(name));
+  const int fd = env.OpenRegularFile(record_path);
+  if (fd < 0) {
+    if (errno == ENOENT) return {};
+    if (errno == ELOOP || errno == EINVAL) {
+      OutputRecord record = Damaged(record_path, Translate("the record %s is no regular file"));
+      record.state = OutputRecord::State::Unreadable;  // nothing to replace it with a file
+      return record;
+    }
+    return Unreadable(record_path, errno);
   }
-  return names;
+  platform::FileStamp stamp;
+  OutputRecord record;
+  if (!env.StampOf(fd, stamp)) {
+    record = Unreadable(record_path, errno);
+  } else if (!PlausibleSize(env, record_path, stamp.size)) {
+    record = Damaged(record_path, Translate("the record %s is larger than a record of its folder "
+                                            "can be"));
+  } else {
+    LineReader lines(env, fd, stamp.size);
+    record = ReadLines(lines, record_path);
+  }
+  env.Close(fd);
+  return record;
 }
 
 void WriteOutputRecord(Env& env, const std::string& record_path, std::string_view summary_name,
-                       std::vector<std::string_view> names) {
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  // A record of a large tree lists a million names: its text is made in one piece.
+                       std::vector<FileToRecord> files) {
+  std::stable_sort(files.begin(), files.end(),
+                   [](const FileToRecord& a, const FileToRecord& b) { return a.name < b.name; });
+  files.erase(
+      std::unique(files.begin(), files.end(),
+                  [](const FileToRecord& a, const FileToRecord& b) { return a.name == b.name; }),
+      files.end());
+  // A record of a large tree lists a million files: its text is made in one piece.
+  constexpr std::size_t kStampDigits = 4 * 21;
   std::size_t size = kHeading.size() + summary_name.size() + 1;
-  for (const std::string_view name : names) size += name.size() + 1;
+  for (const FileToRecord& file : files) size += kStampDigits + file.name.size() + 1;
   std::string text;
   text.reserve(size);
   text += kHeading;
   AppendEscaped(text, summary_name);
   text += '\n';
-  for (const std::string_view name : names) {
-    AppendEscaped(text, name);
+  for (const FileToRecord& file : files) {
+    AppendStamp(text, file.stamp);
+    AppendEscaped(text, file.name);
     text += '\n';
   }
   WriteFileAtomically(env, record_path, text);

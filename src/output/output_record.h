@@ -1,29 +1,65 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/platform.h"
 
 namespace tomil {
 
 // The record a run keeps in its output folder of the files it wrote there for one export (one
 // summary name): what a later run may remove as its own stale outputs, and nothing else. Two
 // exports that share a folder keep two records.
+//
+// Each file is recorded with what tells it apart from any later file of that name: its identity,
+// size and time when the run left it. A later run removes a recorded file only while all of these
+// still match; a file that someone saved or changed under that name since is not the run's any
+// more.
 
 // The record of the summary named summary_name in output_dir (which ends with a delimiter).
 std::string OutputRecordPath(const std::string& output_dir, std::string_view summary_name);
 
-// The file names a record lists, or nothing where there is no record or it cannot be read as one.
-// A name that could lead out of the folder, or that names a file of the converter's own (the lock,
-// a temporary file, a record), is left out: a record only ever names files in its folder.
-std::optional<std::vector<std::string>> ReadOutputRecord(Env& env, const std::string& record_path);
+// A file as a run left it: its name in the folder and its stamp then. A stamp that is not Known
+// (the system could not tell it, or an earlier version of the converter kept none) matches no
+// file.
+struct RecordedFile {
+  std::string name;
+  platform::FileStamp stamp;
+};
+
+// What a record holds, as far as it can be trusted: nothing at all unless every line of it is
+// sound.
+struct OutputRecord {
+  enum class State {
+    None,        // there is no record
+    Read,        // files holds what it lists
+    Damaged,     // it is no record of this export that can be trusted; problem says why
+    Unreadable,  // it is there but cannot be read, or is no regular file; problem says why
+  };
+  State state = State::None;
+  std::vector<RecordedFile> files;
+  // A whole sentence naming the record, for Damaged and Unreadable.
+  std::string problem;
+};
+
+// Reads the record at record_path, which must be a regular file (never read through a link) whose
+// heading names the summary whose record that name is (RecordName). Its heading is read first, and
+// a record larger than its folder could need is refused without being read whole; a line that is
+// not a stamp and a plain file name of the folder (one that could lead out of it, holds a NUL, or
+// names a file of the converter's own) makes the whole record Damaged.
+OutputRecord ReadOutputRecord(Env& env, const std::string& record_path);
+
+// A file to record: a name held elsewhere, and its stamp.
+struct FileToRecord {
+  std::string_view name;
+  platform::FileStamp stamp;
+};
 
 // Writes the record atomically, as every output file is written; names are file names in the
-// record's folder, written in sorted order.
+// record's folder, written in sorted order (a name twice: the first of them).
 void WriteOutputRecord(Env& env, const std::string& record_path, std::string_view summary_name,
-                       std::vector<std::string_view> names);
+                       std::vector<FileToRecord> files);
 
 }  // namespace tomil

@@ -39,16 +39,30 @@ long Read(int fd, void* buffer, std::size_t size);
 // threads may read one file: how many (0 at the end), or -1 with errno set.
 long ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
 // Opens the file at path for reading when it is a regular file (not a link, a folder or a
-// device): a descriptor, or -1 when there is none.
+// device): a descriptor, or -1 with errno set (ENOENT where nothing is there, ELOOP for a link,
+// EINVAL for anything but a regular file).
 int OpenRegularFile(const std::string& path);
 // Goes back to the start of a file opened for reading: 0, or -1 with errno set.
 int Rewind(int fd);
-// The size and the time of the last change of an open file, which tell whether it changed since
-// they were taken; false when the system cannot tell.
+// Which file a path names, the same however it is reached (a link, a second hard link, a path
+// through ".."): the device and the file's number (on Windows the volume's serial number and the
+// file's index).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// What an open file is now: which file, its size and the time of its last change. Together they
+// tell a file apart from any later one of that name, and whether it changed since they were taken
+// (as a build tool's log or a version control's index keeps them); false when the system cannot
+// tell.
 struct FileStamp {
+  FileIdentity identity;
   unsigned long long size = 0;
   long long modified = 0;
   bool operator==(const FileStamp&) const = default;
+  // A stamp that was never taken matches no file.
+  bool Known() const { return identity.file != 0 || identity.device != 0; }
 };
 bool StampOf(int fd, FileStamp& stamp);
 // Creates path for writing; fails with EEXIST when something is there: a descriptor, or -1 with
@@ -75,14 +89,6 @@ int Remove(const std::string& path);
 // are two files. 0, or -1 with errno set.
 int SpellAsWritten(const std::string& path);
 
-// Which file a path names, the same however it is reached (a link, a second hard link, a path
-// through ".."): the device and the file's number (on Windows the volume's serial number and the
-// file's index).
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t file = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
 // The identity of the file at path, links followed; false when nothing is there or it cannot be
 // told.
 bool IdentityOf(const std::string& path, FileIdentity& identity);

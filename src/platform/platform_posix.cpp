@@ -74,6 +74,7 @@ int OpenRegularFile(const std::string& path) {
   struct stat status {};
   if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
     ::close(fd);
+    errno = EINVAL;
     return -1;
   }
   return fd;
@@ -84,6 +85,8 @@ int Rewind(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0 ? 0 : -1; }
 bool StampOf(int fd, FileStamp& stamp) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return false;
+  stamp.identity = {static_cast<std::uint64_t>(status.st_dev),
+                    static_cast<std::uint64_t>(status.st_ino)};
   stamp.size = static_cast<unsigned long long>(status.st_size);
   stamp.modified =
       static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;

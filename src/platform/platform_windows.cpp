@@ -188,13 +188,15 @@ int OpenRegularFile(const std::string& path) {
   HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return -1;
+  if (file == INVALID_HANDLE_VALUE) return FailWithLastError();
   BY_HANDLE_FILE_INFORMATION information{};
   const DWORD unwanted =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
   if (!GetFileInformationByHandle(file, &information) ||
       (information.dwFileAttributes & unwanted) != 0 || GetFileType(file) != FILE_TYPE_DISK) {
+    const bool link = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     CloseHandle(file);
+    errno = link ? ELOOP : EINVAL;
     return -1;
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
@@ -207,6 +209,8 @@ int Rewind(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0 ? 0 : -1; }
 bool StampOf(int fd, FileStamp& stamp) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(HandleOf(fd), &information)) return false;
+  stamp.identity = {information.dwVolumeSerialNumber,
+                    (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
   stamp.size =
       (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
   stamp.modified = (static_cast<long long>(information.ftLastWriteTime.dwHighDateTime) << 32) |

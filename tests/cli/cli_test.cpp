@@ -282,8 +282,8 @@ TEST(CommandLine, PruneWithoutARecordRemovesNothing) {
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "first/2.xml"));
 }
 
-// A record is only ever a list of names in its folder: one that names a path out of the folder,
-// a folder, a link or the converter's own files removes none of them.
+// A record is only ever a list of files in its folder: one that names a path out of the folder,
+// a folder, a link or the converter's own files is damaged as a whole, and removes nothing.
 TEST(CommandLine, PruneNeverFollowsARecordOutOfItsFiles) {
   ScratchDir dir;
   dir.Write("tree.xml", kOnePerson);
@@ -304,8 +304,10 @@ TEST(CommandLine, PruneNeverFollowsARecordOutOfItsFiles) {
                                        << ".tomilconv.lock\n";
 
   Outcome pruned = RunCli("--prune tree.xml", dir.Path());
-  EXPECT_EQ(pruned.status, 0) << pruned.errors;
+  EXPECT_EQ(pruned.status, 3) << pruned.errors;
   EXPECT_THAT(pruned.output, IsEmpty());
+  EXPECT_THAT(pruned.errors, HasSubstr("holds a line that names no file of its folder; nothing it "
+                                       "names is pruned"));
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "outside.xml"));
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "temp/sub/2.xml"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "temp/link.xml"));

@@ -57,7 +57,7 @@ done
 "$prefix/bin/tomilconv-cli" --quiet "$work/installed/family.xml" ||
   fail "the installed tomilconv-cli failed"
 [ -f "$work/installed/temp/family.xml" ] || fail "the installed tomilconv-cli wrote no summary"
-diff -r "$work/built/temp" "$work/installed/temp" >/dev/null ||
+diff -r -x ".tomilconv-record-*" "$work/built/temp" "$work/installed/temp" >/dev/null ||
   fail "the installed tomilconv-cli wrote other files than the built one"
 
 # The installed program finds its catalogue from its prefix, and in the portable layout below.
@@ -109,7 +109,7 @@ if [ "$window" = ON ] && [ -d "$portable/data/temp" ]; then
   # From another working folder: the source is found beside bin/, not in the working folder.
   (cd "$work" && QT_QPA_PLATFORM=offscreen timeout 120 "$portable/bin/tomilconv" data/family.xml) ||
     fail "the window program failed in the portable layout"
-  diff -r "$work/built/temp" "$portable/data/temp" >/dev/null ||
+  diff -r -x ".tomilconv-record-*" "$work/built/temp" "$portable/data/temp" >/dev/null ||
     fail "the window program in the portable layout wrote other files than tomilconv-cli"
 fi
 

@@ -88,9 +88,9 @@ TEST(AtomicFileTest, FileAppearingAtTheTargetMeanwhileIsReplaced) {
 TEST(AtomicFileTest, FileSaidToBeAbsentIsWrittenWithoutLookingAtTheTarget) {
   ScratchDir dir;
   const std::string target = dir.Write("7.xml", kLargeContent);
-  EXPECT_FALSE(WriteFileAtomically(Env::Default(), target, kLargeContent));
-  EXPECT_TRUE(
-      WriteFileAtomically(Env::Default(), target, kLargeContent, AtomicFile::Earlier::None));
+  EXPECT_FALSE(WriteFileAtomically(Env::Default(), target, kLargeContent).written);
+  EXPECT_TRUE(WriteFileAtomically(Env::Default(), target, kLargeContent, AtomicFile::Earlier::None)
+                  .written);
   EXPECT_EQ(ReadFile(target), kLargeContent);
   EXPECT_THAT(Entries(dir.Path()), ElementsAre("7.xml"));
 }

@@ -68,7 +68,7 @@ TEST(UnchangedFileTest, SameBytesLeaveTheFileUntouched) {
   CountingFileSystem files;
 
   EXPECT_FALSE(WriteInPieces(files, target, Content()));
-  EXPECT_FALSE(WriteFileAtomically(files, target, Content()));
+  EXPECT_FALSE(WriteFileAtomically(files, target, Content()).written);
 
   EXPECT_EQ(files.created, 0);
   EXPECT_EQ(files.renamed, 0);
@@ -117,7 +117,7 @@ TEST(UnchangedFileTest, LinkAtThePathIsReplacedNotFollowed) {
   std::filesystem::create_symlink(elsewhere, target, error);
   if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
 
-  EXPECT_TRUE(WriteFileAtomically(Env::Default(), target, Content()));
+  EXPECT_TRUE(WriteFileAtomically(Env::Default(), target, Content()).written);
 
   EXPECT_FALSE(std::filesystem::is_symlink(target));
   EXPECT_EQ(ReadFile(target), Content());

@@ -55,7 +55,7 @@ compare() {
   cmp -s "$scratch/linux.messages" "$scratch/windows.messages" ||
     problem+=" messages: $(cat "$scratch/linux.messages") | $(cat "$scratch/windows.messages");"
   cmp -s "$scratch/linux.output" "$scratch/windows.output" || problem+=" standard output differs;"
-  diff -r "$scratch/linux/data" "$scratch/windows/data" >"$scratch/diff" ||
+  diff -r -x ".tomilconv-record-*" "$scratch/linux/data" "$scratch/windows/data" >"$scratch/diff" ||
     problem+=" files: $(head -c 300 "$scratch/diff");"
   if [ -n "$problem" ]; then
     echo "DIFFERENT $label:$problem"
