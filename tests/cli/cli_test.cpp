@@ -2,11 +2,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -475,6 +477,57 @@ TEST(CommandLine, MessagesFollowTheUsersLanguage) {
     EXPECT_EQ(ReadFile(dir.Path() / "temp/tree.xml"), summary);
     EXPECT_EQ(ReadFile(dir.Path() / "temp/1.xml"), person);
   }
+}
+
+// Ctrl-C while a long --prune removes files stops it at the next file: the rest stay, the record
+// still names them, and the exit status is that of the signal. The signal comes while the program
+// waits to write its list into a full pipe, so that it surely comes part-way.
+TEST(CommandLine, CtrlCDuringPruneStopsItAndTheRecordKeepsTheRest) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.Path() / "temp");
+  constexpr int kStale = 5000;
+  std::string persons = "<p id=\"0\"/>";
+  for (int k = 1; k <= kStale; ++k) persons += "<p id=\"" + std::to_string(k) + "\"/>";
+  const std::string start = "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers>";
+  dir.Write("tree.xml", start + persons + "</Pers></tomilrecord>");
+  ASSERT_EQ(RunCli("tree.xml", dir.Path()).status, 0);
+  dir.Write("tree.xml", start + "<p id=\"0\"/></Pers></tomilrecord>");
+
+  int list[2];
+  ASSERT_EQ(::pipe(list), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(list[1], STDOUT_FILENO);
+    ::close(list[0]);
+    if (::chdir(dir.Path().c_str()) == 0) {
+      ::execl(TOMIL_CLI_PATH, "tomilconv-cli", "--prune", "tree.xml", nullptr);
+    }
+    ::_exit(127);
+  }
+  ::close(list[1]);
+  int queued = 0;
+  while (queued < 60000 && ::waitpid(child, nullptr, WNOHANG) == 0) {
+    ::usleep(2000);
+    ASSERT_EQ(::ioctl(list[0], FIONREAD, &queued), 0);
+  }
+  ::kill(child, SIGINT);
+  std::string output;
+  std::array<char, 4096> buffer;
+  for (long got; (got = ::read(list[0], buffer.data(), buffer.size())) > 0;) {
+    output.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  ::close(list[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+  const auto removed = std::count(output.begin(), output.end(), '\n');
+  EXPECT_GT(removed, 0);
+  EXPECT_LT(removed, kStale);
+  const Outcome rest = RunCli("--prune tree.xml", dir.Path());
+  EXPECT_EQ(rest.status, 0) << rest.errors;
+  EXPECT_EQ(removed + std::count(rest.output.begin(), rest.output.end(), '\n'), kStale);
 }
 
 }  // namespace

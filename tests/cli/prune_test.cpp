@@ -6,21 +6,26 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "convert/convert_tree.h"
+#include "output/own_files.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil::testing {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 class SilentListener : public PassListener {
@@ -28,6 +33,22 @@ class SilentListener : public PassListener {
   void PersonStarted(std::size_t, std::size_t) override {}
   void BusyChanged(bool) override {}
   void Finished() override {}
+  void RecordProblem(const std::string& message) override { record_problems.push_back(message); }
+  std::vector<std::string> record_problems;
+};
+
+// The real file system, on which the file at unreadable cannot be opened.
+class UnreadableFile : public Env {
+ public:
+  explicit UnreadableFile(std::string unreadable) : unreadable_(std::move(unreadable)) {}
+  int OpenRegularFile(const std::string& path) override {
+    if (path != unreadable_) return Env::OpenRegularFile(path);
+    errno = EACCES;
+    return -1;
+  }
+
+ private:
+  std::string unreadable_;
 };
 
 // The real file system, which refuses to remove the file at refused.
@@ -58,19 +79,24 @@ class PruneTest : public ::testing::Test {
     state_.OutputDir = scratch_.Dir() + "temp/";
   }
 
-  void Convert(const std::string& persons) {
+  void Convert(const std::string& persons, Env& env = Env::Default()) {
     scratch_.Write("tree.xml", Tree(persons));
-    SilentListener listener;
+    listener_ = SilentListener();
     files_.reset();
-    files_.emplace(ConvertTree(state_, {.Listener = &listener}));
+    files_.emplace(ConvertTree(state_, {.Listener = &listener_, .System = &env}));
   }
 
-  PruneOutcome PruneWith(Env& env) {
+  PruneOutcome PruneWith(Env& env, const std::atomic<bool>* stop = nullptr) {
     PruneOutput output;
     output.listed = [this](std::string_view line) { listed_.emplace_back(line); };
     output.complaint = [this](std::string_view line) { complaints_.emplace_back(line); };
-    return Prune(env, state_, *files_, false, output);
+    return Prune(env, state_, *files_, false, output, stop);
   }
+
+  std::filesystem::path PathOf(const std::string& name) const {
+    return scratch_.Path() / "temp" / name;
+  }
+  std::string RecordPath() const { return state_.OutputDir + RecordName("tree.xml"); }
 
   bool Exists(const std::string& name) const {
     return std::filesystem::exists(scratch_.Path() / "temp" / name);
@@ -78,6 +104,7 @@ class PruneTest : public ::testing::Test {
 
   ScratchDir scratch_;
   ConversionState state_;
+  SilentListener listener_;           // of the latest Convert
   std::optional<OutputFiles> files_;  // of the latest Convert
   std::vector<std::string> listed_;
   std::vector<std::string> complaints_;
@@ -136,6 +163,148 @@ TEST_F(PruneTest, FileThatAnotherExportRecordedStays) {
 
   EXPECT_TRUE(PruneWith(Env::Default()).complete);
 
+  EXPECT_THAT(listed_, IsEmpty());
+  EXPECT_TRUE(Exists("2.xml"));
+}
+
+// What may happen to a recorded file between the run that wrote it and the --prune after the
+// person left the tree: only the file exactly as that run left it is removed.
+struct PruneCase {
+  const char* name;
+  std::function<void(const std::filesystem::path& file)> meanwhile;
+  bool removed;
+  friend void PrintTo(const PruneCase& test, std::ostream* out) { *out << test.name; }
+};
+
+class PruneCaseTest : public PruneTest, public ::testing::WithParamInterface<PruneCase> {};
+
+TEST_P(PruneCaseTest, RemovesOnlyTheFileTheRunLeftThere) {
+  Convert(R"(<p id="1"/><p id="2"><n>two</n></p>)");
+  Convert(R"(<p id="1"/>)");
+  GetParam().meanwhile(PathOf("2.xml"));
+
+  EXPECT_TRUE(PruneWith(Env::Default()).complete);
+
+  const std::string path = state_.OutputDir + "2.xml";
+  if (GetParam().removed) {
+    EXPECT_THAT(listed_, ElementsAre("removed " + path));
+    EXPECT_THAT(complaints_, IsEmpty());
+    EXPECT_FALSE(Exists("2.xml"));
+  } else {
+    EXPECT_THAT(listed_, IsEmpty());
+    EXPECT_THAT(complaints_, ElementsAre(path + " kept: changed since the run that wrote it"));
+    EXPECT_TRUE(Exists("2.xml"));
+    // Not the run's any more: a later --prune does not name it again.
+    Convert(R"(<p id="1"/>)");
+    complaints_.clear();
+    PruneWith(Env::Default());
+    EXPECT_THAT(complaints_, IsEmpty());
+  }
+}
+
+void Later(const std::filesystem::path& file) {
+  std::filesystem::last_write_time(
+      file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, PruneCaseTest,
+    ::testing::Values(PruneCase{"Nothing", [](const std::filesystem::path&) {}, true},
+                      PruneCase{"UsersOwnFileSavedUnderTheName",
+                                [](const std::filesystem::path& file) {
+                                  std::filesystem::remove(file);
+                                  std::ofstream(file) << "my own notes";
+                                },
+                                false},
+                      PruneCase{
+                          "ChangedInPlaceToTheSameSize",
+                          [](const std::filesystem::path& file) {
+                            std::fstream(file, std::ios::in | std::ios::out | std::ios::binary)
+                                << "<";
+                            Later(file);
+                          },
+                          false},
+                      PruneCase{"Grown",
+                                [](const std::filesystem::path& file) {
+                                  std::ofstream(file, std::ios::app) << "more";
+                                },
+                                false},
+                      PruneCase{"OnlyItsTimeChanged", Later, false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The export itself under an old output's name (a second link to it): it matches what the record
+// says, and is kept all the same.
+TEST_F(PruneTest, SourceIsNeverRemoved) {
+  Convert(R"(<p id="1"/><p id="2"/>)");
+  Convert(R"(<p id="1"/>)");
+  std::error_code error;
+  std::filesystem::create_hard_link(PathOf("2.xml"), scratch_.Path() / "export.xml", error);
+  if (error) GTEST_SKIP() << "no second link here: " << error.message();
+  state_.SourcePath = scratch_.File("export.xml");
+
+  PruneWith(Env::Default());
+
+  EXPECT_THAT(listed_, IsEmpty());
+  EXPECT_THAT(complaints_,
+              ElementsAre(state_.OutputDir + "2.xml kept: it is the source of this conversion"));
+  EXPECT_TRUE(Exists("2.xml"));
+}
+
+// A stop during pruning ends it at the next file: the files not yet removed stay, and the record
+// still names them for the next --prune.
+TEST_F(PruneTest, StopEndsItAtTheNextFileAndTheRecordKeepsTheRest) {
+  Convert(R"(<p id="1"/><p id="2"/><p id="3"/><p id="4"/>)");
+  Convert(R"(<p id="1"/>)");
+  std::atomic<bool> stop{false};
+  PruneOutput output;
+  output.listed = [&](std::string_view line) {
+    listed_.emplace_back(line);
+    stop = true;
+  };
+  output.complaint = [this](std::string_view line) { complaints_.emplace_back(line); };
+
+  const PruneOutcome outcome = Prune(Env::Default(), state_, *files_, false, output, &stop);
+
+  EXPECT_TRUE(outcome.interrupted);
+  EXPECT_EQ(outcome.removed, 1u);
+  EXPECT_THAT(listed_, ElementsAre("removed " + state_.OutputDir + "2.xml"));
+  EXPECT_TRUE(Exists("3.xml"));
+  EXPECT_TRUE(Exists("4.xml"));
+
+  Convert(R"(<p id="1"/>)");
+  listed_.clear();
+  EXPECT_FALSE(PruneWith(Env::Default()).interrupted);
+  EXPECT_THAT(listed_, ElementsAre("removed " + state_.OutputDir + "3.xml",
+                                   "removed " + state_.OutputDir + "4.xml"));
+}
+
+// Another export's record that cannot be trusted may name any file: nothing is pruned.
+TEST_F(PruneTest, DamagedRecordOfAnotherExportPrunesNothing) {
+  Convert(R"(<p id="1"/><p id="2"/>)");
+  Convert(R"(<p id="1"/>)");
+  const std::string other = RecordName("other.xml");
+  scratch_.Write("temp/" + other, "not a record\n");
+
+  EXPECT_FALSE(PruneWith(Env::Default()).complete);
+
+  EXPECT_THAT(listed_, IsEmpty());
+  ASSERT_EQ(complaints_.size(), 1u);
+  EXPECT_THAT(complaints_[0], HasSubstr("nothing pruned: the record " + state_.OutputDir + other));
+  EXPECT_TRUE(Exists("2.xml"));
+}
+
+// A record that is there but cannot be read is told as that, never as no record; the run leaves
+// it as it is, and --prune removes nothing.
+TEST_F(PruneTest, RecordThatCannotBeReadIsToldAndLeftAsItIs) {
+  Convert(R"(<p id="1"/><p id="2"/>)");
+  const std::string before = ReadFile(RecordPath());
+  UnreadableFile unreadable(RecordPath());
+  Convert(R"(<p id="1"/>)", unreadable);
+
+  EXPECT_THAT(listener_.record_problems,
+              ElementsAre(HasSubstr("cannot read the record " + RecordPath())));
+  EXPECT_EQ(ReadFile(RecordPath()), before);
+  EXPECT_FALSE(PruneWith(unreadable).complete);
   EXPECT_THAT(listed_, IsEmpty());
   EXPECT_TRUE(Exists("2.xml"));
 }
