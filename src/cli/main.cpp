@@ -176,18 +176,21 @@ int Convert(const Options& options) {
   const std::atomic<bool>& stop_requested = tomil::WatchForStopSignals();
   // Before the source is read, which takes seconds on a large tree: a folder that cannot take the
   // outputs, or that another run is writing into, is reported at once.
-  const std::unique_ptr<tomil::OutputFolderLock> folder =
-      tomil::OutputFolderLock::Take(tomil::Env::Default(), paths.OutputDir);
+  // Held from here on: a folder swapped for another part-way never receives a file.
+  tomil::Env& env = tomil::Env::Default();
+  const tomil::Folder folder = env.OpenFolder(paths.OutputDir);
+  const std::unique_ptr<tomil::OutputFolderLock> lock = tomil::OutputFolderLock::Take(env, folder);
   tomil::TerminalProgress progress(stderr, !options.quiet && tomil::IsTerminal(stderr), paths);
   if (options.prune) progress.HoldSummary();
   const tomil::OutputFiles files = tomil::ConvertTree(state, {.Listener = &progress,
                                                               .FailOnClash = options.strict,
                                                               .StopRequested = &stop_requested,
+                                                              .OutputFolder = &folder,
                                                               .OutputFolderHeld = true});
   if (!options.prune) return 0;
   try {
-    const tomil::PruneOutcome pruned = Prune(tomil::Env::Default(), state, files, options.dry_run,
-                                             PruneOutputFor(options), &stop_requested);
+    const tomil::PruneOutcome pruned =
+        Prune(env, folder, state, files, options.dry_run, PruneOutputFor(options), &stop_requested);
     progress.Conclude(pruned.removed);
     if (pruned.interrupted) {
       PrintError(

@@ -17,19 +17,19 @@ bool Stopped(const std::atomic<bool>* stop) { return stop != nullptr && *stop; }
 
 // Removes (or, dry, only lists) the stale files, in order of their names; those that stay go
 // into kept, for the record.
-void RemoveStale(Env& env, const ConversionState& state, std::vector<RecordedFile> stale,
-                 bool dry_run, const PruneOutput& output, const std::atomic<bool>* stop,
-                 PruneOutcome& outcome, std::vector<RecordedFile>& kept) {
+void RemoveStale(Env& env, const Folder& folder, std::vector<RecordedFile> stale, bool dry_run,
+                 const PruneOutput& output, const std::atomic<bool>* stop, PruneOutcome& outcome,
+                 std::vector<RecordedFile>& kept) {
   std::sort(stale.begin(), stale.end(),
             [](const RecordedFile& a, const RecordedFile& b) { return a.name < b.name; });
   for (RecordedFile& file : stale) {
-    const std::string path = state.OutputDir + file.name;
+    const std::string path = folder.PathOf(file.name);
     if (!outcome.interrupted) outcome.interrupted = Stopped(stop);
     if (outcome.interrupted) {
       kept.push_back(std::move(file));
     } else if (dry_run) {
       if (output.list) output.listed(Format(Translate("would remove %s"), path));
-    } else if (env.Remove(path) != 0) {
+    } else if (env.Remove(folder, file.name) != 0) {
       output.complaint(
           Format(Translate("cannot remove %1$s: %2$s"), path, platform::ErrorText(errno)));
       outcome.complete = false;
@@ -43,8 +43,9 @@ void RemoveStale(Env& env, const ConversionState& state, std::vector<RecordedFil
 
 }  // namespace
 
-PruneOutcome Prune(Env& env, const ConversionState& state, const OutputFiles& files, bool dry_run,
-                   const PruneOutput& output, const std::atomic<bool>* stop) {
+PruneOutcome Prune(Env& env, const Folder& folder, const ConversionState& state,
+                   const OutputFiles& files, bool dry_run, const PruneOutput& output,
+                   const std::atomic<bool>* stop) {
   PruneOutcome outcome;
   if (files.Recorded.state == OutputRecord::State::None) {
     output.complaint(Format(Translate("nothing to prune: %1$s held no record of an earlier "
@@ -57,11 +58,11 @@ PruneOutcome Prune(Env& env, const ConversionState& state, const OutputFiles& fi
     outcome.complete = false;  // the pass said why
     return outcome;
   }
-  EarlierOutputs earlier = CheckEarlierOutputs(env, state, files, stop);
+  EarlierOutputs earlier = CheckEarlierOutputs(env, folder, state, files, stop);
   for (const std::string& sentence : earlier.kept) output.complaint(sentence);
   std::string problem;
   const std::optional<std::unordered_set<std::string>> others =
-      NamedByOtherRecords(env, state, problem);
+      NamedByOtherRecords(env, folder, state, problem);
   if (!others) {
     output.complaint(Format(Translate("nothing pruned: %s"), problem));
     outcome.complete = false;
@@ -73,10 +74,10 @@ PruneOutcome Prune(Env& env, const ConversionState& state, const OutputFiles& fi
     // Another export's too: it stays, and in this export's record.
     (others->contains(platform::FileNameKey(file.name)) ? kept : stale).push_back(std::move(file));
   }
-  RemoveStale(env, state, std::move(stale), dry_run, output, stop, outcome, kept);
+  RemoveStale(env, folder, std::move(stale), dry_run, output, stop, outcome, kept);
   outcome.interrupted = outcome.interrupted || Stopped(stop);
   // The record now names this run's files and the stale ones that are still there.
-  if (!dry_run) RecordOutputs(env, state, files, kept);
+  if (!dry_run) RecordOutputs(env, folder, state, files, kept);
   return outcome;
 }
 

@@ -28,7 +28,8 @@ struct PruneOutput {
   std::function<void(std::string_view message)> complaint;
 };
 
-// After a successful conversion, which wrote files: removes (with dry_run only lists) the files
+// After a successful conversion, which wrote files into folder (the state's output folder, held
+// for the run): removes (with dry_run only lists) the files
 // that earlier runs of the export recorded in the output folder, that this run did not write and
 // that are still exactly as the run that wrote them left them, then records what is left. A
 // recorded file that changed since, or that is the source, is kept and named; a file that cannot
@@ -36,7 +37,8 @@ struct PruneOutput {
 // and says so, and a record that cannot be trusted or read prunes nothing (the pass told why).
 // stop (may be null) is looked at before each file: once set, the files not yet removed stay, and
 // the record still names them.
-PruneOutcome Prune(Env& env, const ConversionState& state, const OutputFiles& files, bool dry_run,
-                   const PruneOutput& output, const std::atomic<bool>* stop = nullptr);
+PruneOutcome Prune(Env& env, const Folder& folder, const ConversionState& state,
+                   const OutputFiles& files, bool dry_run, const PruneOutput& output,
+                   const std::atomic<bool>* stop = nullptr);
 
 }  // namespace tomil

@@ -162,10 +162,12 @@ std::string PersonDocumentPath(const ConversionState& state, const Pass& pass) {
 // complete.
 class StreamedFile {
  public:
-  StreamedFile(Env& env, std::string path) : env_(env), path_(std::move(path)) {}
+  // The file name in folder, which outlives it.
+  StreamedFile(Env& env, const Folder& folder, std::string name)
+      : env_(env), folder_(folder), name_(std::move(name)) {}
 
   void Append(std::string_view bytes) REQUIRES(output_thread) {
-    if (!file_) file_.emplace(env_, path_);
+    if (!file_) file_.emplace(env_, folder_, name_);
     file_->Write(bytes);
   }
   FilePutInPlace Complete(std::string_view bytes) REQUIRES(output_thread) {
@@ -175,7 +177,8 @@ class StreamedFile {
 
  private:
   Env& env_;
-  const std::string path_;
+  const Folder& folder_;
+  const std::string name_;
   std::optional<AtomicFile> file_ GUARDED_BY(output_thread);
 };
 
@@ -218,7 +221,10 @@ class PersonDocumentOutput {
 
   void ChildDone() {
     if (state_.PersonDocument.PendingBytes() < kPersonDocumentHeldWhole) return;
-    if (!file_) file_ = std::make_shared<StreamedFile>(pass_.System, path_);
+    if (!file_) {
+      file_ = std::make_shared<StreamedFile>(pass_.System, pass_.OutputFolder,
+                                             path_.substr(state_.OutputDir.size()));
+    }
     AppendLater(state_, pass_, file_, state_.PersonDocument.TakeBytes());
   }
 
@@ -228,12 +234,13 @@ class PersonDocumentOutput {
     if (file_) {
       std::string rest = state_.PersonDocument.Finish();
       const std::size_t size = rest.size();
-      first = SubmitFileOutput(
-          state_, pass_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
-          [file = file_, rest = std::move(rest)](Env&, const std::string&, AtomicFile::Earlier) {
-            output_thread.AssertHeld();
-            return file->Complete(rest);
-          });
+      first =
+          SubmitFileOutput(state_, pass_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
+                           [file = file_, rest = std::move(rest)](
+                               Env&, const Folder&, const std::string&, AtomicFile::Earlier) {
+                             output_thread.AssertHeld();
+                             return file->Complete(rest);
+                           });
     } else {
       first = SubmitWholeFile(state_, pass_, path_, FileWriter::Kind::PersonDocument,
                               state_.PersonDocument.FinishInPlace());
@@ -353,15 +360,16 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
       [&listener](std::uint64_t read, std::uint64_t total) { listener.SourceRead(read, total); },
       pass.Ahead.Offer(pass.Output), pass.StopRequested, pass.System);
   if (!options.OutputFolderHeld)
-    folder = OutputFolderLock::TakeIfWritable(pass.System, state.OutputDir);
-  ReadRecordedOutputs(pass.System, state, pass.Files);
+    folder = OutputFolderLock::TakeIfWritable(pass.System, pass.OutputFolder);
+  ReadRecordedOutputs(pass.System, pass.OutputFolder, state, pass.Files);
   TellRecordProblem(pass.Files.Recorded, listener);
   StartSummary(state);
   XmlNodeList persons = state.SourceCursor.ChildList();
   pass.Persons.Build(state.SourceCursor);
   pass.Files.Names.Reserve(persons.Size() + 1);  // a person document each, and the summary
 
-  const SummaryFile summary = std::make_shared<StreamedFile>(pass.System, state.SummaryPath);
+  const SummaryFile summary =
+      std::make_shared<StreamedFile>(pass.System, pass.OutputFolder, SummaryName(state));
 
   BusyScope busy(listener);
   try {
@@ -380,12 +388,12 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
     const std::size_t size = rest.size();
     pass.Output.Submit(size, [stop = pass.StopRequested, &files = pass.Files,
                               number = pass.Files.Names.LastNoted(), &env = pass.System,
-                              file = summary, source = pass.Source, path = state.SummaryPath,
-                              rest = std::move(rest)] {
+                              &folder = pass.OutputFolder, file = summary, source = pass.Source,
+                              name = SummaryName(state), rest = std::move(rest)] {
       output_thread.AssertHeld();
       ThrowIfStopRequested(stop);
       RefuseToReplaceTheSource(
-          env, *source, path,
+          env, *source, folder, name,
           Translate("cannot write %1$s: the summary would replace the source %2$s, which is the "
                     "same file by another name; nothing was written"));
       const FilePutInPlace put = file->Complete(rest);
@@ -399,7 +407,7 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
     throw;
   }
   pass.Output.Drain();
-  RecordOutputs(pass.System, state, pass.Files);
+  RecordOutputs(pass.System, pass.OutputFolder, state, pass.Files);
   busy.End();
   listener.FilesTallied(pass.Files.Written, pass.Files.Unchanged);
   listener.Finished();

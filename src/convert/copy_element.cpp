@@ -140,11 +140,10 @@ void ExtractPicture(const ConversionState& state, Pass& pass, const XmlNode& sou
   SubmitFileOutput(
       state, pass, path, FileWriter::Kind::Picture, source, size,
       [text = std::move(text), &ahead = pass.Ahead, element = source.Identity()](
-          Env& env, const std::string& target, AtomicFile::Earlier known) {
+          Env& env, const Folder& folder, const std::string& name, AtomicFile::Earlier known) {
         output_thread.AssertHeld();  // run only as an output job
-        if (const std::optional<FilePutInPlace> put = ahead.PutInPlace(element, target))
-          return *put;
-        AtomicFile file(env, target, known);
+        if (const std::optional<FilePutInPlace> put = ahead.PutInPlace(element, name)) return *put;
+        AtomicFile file(env, folder, name, known);
         std::string base64;
         Bytes bytes = DecodeBase64(text.Read(base64));
         file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

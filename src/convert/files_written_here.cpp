@@ -27,8 +27,7 @@ struct Waiting {
 FilesWrittenHere::FilesWrittenHere(Env& env)
     : env_(env), most_waiting_(std::min(kMostWaiting, platform::RaiseOpenFileLimit() / 4)) {}
 
-std::shared_ptr<UnnamedFile> FilesWrittenHere::Write(const OutputQueue& queue,
-                                                     const std::string& folder,
+std::shared_ptr<UnnamedFile> FilesWrittenHere::Write(const OutputQueue& queue, const Folder& folder,
                                                      std::string_view bytes) {
   if (waiting_->load(std::memory_order_relaxed) >= most_waiting_ || !queue.Behind()) return nullptr;
   UnnamedFile file = UnnamedFile::WriteWhole(env_, folder, bytes);

@@ -32,7 +32,7 @@ class FilesWrittenHere {
   // The bytes, written into a file without a name in folder, when queue is behind and fewer than
   // the most wait; nothing otherwise, or when the writing fails: the job then writes the bytes
   // as any other, and fails, if it fails, in its turn.
-  std::shared_ptr<UnnamedFile> Write(const OutputQueue& queue, const std::string& folder,
+  std::shared_ptr<UnnamedFile> Write(const OutputQueue& queue, const Folder& folder,
                                      std::string_view bytes);
 
  private:

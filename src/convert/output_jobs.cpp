@@ -36,13 +36,13 @@ FileWriter WriterAtHand(const ConversionState& state, const std::string& path,
 
 }  // namespace
 
-void RefuseToReplaceTheSource(Env& env, const SourceOfRun& source, const std::string& path,
-                              const char* message) {
+void RefuseToReplaceTheSource(Env& env, const SourceOfRun& source, const Folder& folder,
+                              const std::string& name, const char* message) {
   platform::FileIdentity identity;
-  if (!source.identity || !env.IdentityOf(path, identity) || identity != *source.identity) {
+  if (!source.identity || !env.IdentityOf(folder, name, identity) || identity != *source.identity) {
     return;
   }
-  throw FileError(Format(message, path, source.path));
+  throw FileError(Format(message, folder.PathOf(name), source.path));
 }
 
 std::string OutputNameProblem(std::string_view name) {
@@ -96,20 +96,21 @@ bool SubmitWholeFile(const ConversionState& state, Pass& pass, const std::string
   const AtomicFile::Earlier known = NoteOutput(state, pass, path, kind, XmlNode(), first);
   std::shared_ptr<UnnamedFile> written;
   if (known == AtomicFile::Earlier::None) {
-    written = pass.WrittenHere.Write(pass.Output, state.OutputDir, bytes);
+    written = pass.WrittenHere.Write(pass.Output, pass.OutputFolder, bytes);
   }
   if (written) {
     // Its bytes are on the disk already: the job holds an open file, not the bytes.
-    SubmitWrite(state, pass, path, known, 0,
-                [written](Env& env, const std::string& target, AtomicFile::Earlier) {
-                  AtomicFile file(env, target, std::move(*written));
-                  return CommitFile(file);
-                });
+    SubmitWrite(
+        state, pass, path, known, 0,
+        [written](Env& env, const Folder& folder, const std::string& name, AtomicFile::Earlier) {
+          AtomicFile file(env, folder, name, std::move(*written));
+          return CommitFile(file);
+        });
   } else {
     SubmitWrite(state, pass, path, known, bytes.size(),
-                [bytes = std::string(bytes)](Env& env, const std::string& target,
-                                             AtomicFile::Earlier earlier) {
-                  return WriteFileAtomically(env, target, bytes, earlier);
+                [bytes = std::string(bytes)](Env& env, const Folder& folder,
+                                             const std::string& name, AtomicFile::Earlier earlier) {
+                  return WriteFileAtomically(env, folder, name, bytes, earlier);
                 });
   }
   return first;

@@ -26,10 +26,11 @@ struct SourceOfRun {
   std::optional<platform::FileIdentity> identity;
 };
 
-// Fails with FileError when the file at path is the source itself: another name for it, a link to
-// it, a second hard link. message: the (translated) message, with the path and then the source's.
-void RefuseToReplaceTheSource(Env& env, const SourceOfRun& source, const std::string& path,
-                              const char* message);
+// Fails with FileError when the file name in folder is the source itself: another name for it, a
+// link to it, a second hard link. message: the (translated) message, with the file's path and then
+// the source's.
+void RefuseToReplaceTheSource(Env& env, const SourceOfRun& source, const Folder& folder,
+                              const std::string& name, const char* message);
 
 // Why name cannot be an output's name in the output folder: one the platform cannot take, or one
 // the converter keeps for its own files; empty when it can.
@@ -78,33 +79,35 @@ void CheckForClash(const ConversionState& state, const Pass& pass, const std::st
 AtomicFile::Earlier NoteOutput(const ConversionState& state, Pass& pass, const std::string& path,
                                FileWriter::Kind kind, const XmlNode& picture, bool& first);
 
-// Runs write(env, path, known) for the file at path as SubmitOutput runs work, once the pass noted
-// that file last (NoteOutput); write returns what became of the file (FilePutInPlace). The file
-// counts among the run's files, written or unchanged, and its stamp is kept for the record.
+// Runs write(env, folder, name, known) for the file at path (in the output folder, name being its
+// name there) as SubmitOutput runs work, once the pass noted that file last (NoteOutput); write
+// returns what became of the file (FilePutInPlace). The file counts among the run's files, written
+// or unchanged, and its stamp is kept for the record.
 template <typename Write>
 void SubmitWrite(const ConversionState& state, Pass& pass, const std::string& path,
                  AtomicFile::Earlier known, std::size_t cost, Write write) {
   SubmitOutput(
       state, pass, cost,
       [&files = pass.Files, number = pass.Files.Names.LastNoted(), &env = pass.System,
-       source = pass.Source, path, write = std::move(write), known]() mutable {
+       &folder = pass.OutputFolder, source = pass.Source,
+       name = path.substr(state.OutputDir.size()), write = std::move(write), known]() mutable {
         output_thread.AssertHeld();
         // Where nothing can be there, nothing there can be the source.
         if (known == AtomicFile::Earlier::Unknown) {
           RefuseToReplaceTheSource(
-              env, *source, path,
+              env, *source, folder, name,
               Translate("cannot write %1$s: it would replace the source %2$s, which is the same "
                         "file by another name; nothing was written"));
         }
-        const FilePutInPlace put = write(env, path, known);
+        const FilePutInPlace put = write(env, folder, name, known);
         ++(put.written ? files.Written : files.Unchanged);
         files.Stamps.Note(number, put.stamp);
       });
 }
 
-// Runs write(env, path, known) for the file at path (written as kind, a picture from the element
-// picture), as SubmitWrite does, once noted (NoteOutput). Returns whether the pass writes that name
-// for the first time.
+// Runs write(env, folder, name, known) for the file at path (written as kind, a picture from the
+// element picture), as SubmitWrite does, once noted (NoteOutput). Returns whether the pass writes
+// that name for the first time.
 template <typename Write>
 bool SubmitFileOutput(const ConversionState& state, Pass& pass, const std::string& path,
                       FileWriter::Kind kind, const XmlNode& picture, std::size_t cost,

@@ -27,14 +27,17 @@ PassListener& ListenerOf(const PassOptions& options) {
 
 Pass::Pass(const ConversionState& state, const PassOptions& options,
            std::shared_ptr<const SourceOfRun> source)
-    : Listener(ListenerOf(options)),
+    : own_folder_(options.OutputFolder != nullptr ? Folder()
+                                                  : options.System->OpenFolder(state.OutputDir)),
+      OutputFolder(options.OutputFolder != nullptr ? *options.OutputFolder : own_folder_),
+      Listener(ListenerOf(options)),
       System(*options.System),
       FailOnClash(options.FailOnClash),
       StopRequested(options.StopRequested),
       Source(std::move(source)),
-      OutputFolderFresh(!HoldsOutput(System, state.OutputDir)),
+      OutputFolderFresh(!HoldsOutput(System, OutputFolder)),
       Relatives(options.RelativesKept),
-      Ahead(System, state.OutputDir, OutputFolderFresh),
+      Ahead(System, OutputFolder, OutputFolderFresh),
       WrittenHere(System),
       Output(kMaxPendingOutput) {}
 

@@ -24,6 +24,11 @@ struct SourceOfRun;
 // operations that need it: whom it tells, the lookups it builds, the files it writes and the queue
 // that writes them. Everything here lives exactly as long as the pass.
 class Pass {
+ private:
+  // The output folder that the pass opens itself where the program holds none: made first, gone
+  // last, after every job that writes into it.
+  Folder own_folder_;
+
  public:
   // Output waiting for the disk, at most; the pass waits for the disk beyond that.
   static constexpr std::size_t kMaxPendingOutput = 16 << 20;
@@ -35,6 +40,9 @@ class Pass {
   Pass(const Pass&) = delete;
   Pass& operator=(const Pass&) = delete;
 
+  // The output folder, held for the pass: every file the pass writes, reads or removes there is
+  // reached through it by its name. The program's (PassOptions::OutputFolder), or the pass's own.
+  const Folder& OutputFolder;
   // Whom the pass tells about its progress (a listener that hears nothing, where none was given).
   PassListener& Listener;
   // Every file the pass reads, writes, lists or locks goes through it.

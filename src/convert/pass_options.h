@@ -22,8 +22,11 @@ struct PassOptions {
   // person; it then fails with Interrupted, every file already put in place whole and the summary
   // not written.
   const std::atomic<bool>* StopRequested = nullptr;
-  // The program holds the output folder for the run already (OutputFolderLock); otherwise the pass
-  // takes it itself once the source is read.
+  // The output folder, opened by the program (Env::OpenFolder) at the state's OutputDir and held
+  // for the pass; none: the pass opens it itself as it begins.
+  const Folder* OutputFolder = nullptr;
+  // The program holds the output folder's lock for the run already (OutputFolderLock); otherwise
+  // the pass takes it itself once the source is read.
   bool OutputFolderHeld = false;
   // The most bytes of relatives' content kept to be copied again as bytes (0: every copy walks the
   // source).

@@ -39,9 +39,8 @@ std::size_t MostOpen() {
 
 }  // namespace
 
-PicturesWrittenAhead::PicturesWrittenAhead(Env& env, const std::string& output_dir,
-                                           bool fresh_folder)
-    : env_(env), folder_(output_dir), enabled_(fresh_folder), most_open_(MostOpen()) {}
+PicturesWrittenAhead::PicturesWrittenAhead(Env& env, const Folder& folder, bool fresh_folder)
+    : env_(env), folder_(folder), enabled_(fresh_folder), most_open_(MostOpen()) {}
 
 PicturesWrittenAhead::~PicturesWrittenAhead() {
   for (const auto& [element, fd] : written_) env_.Close(fd);
@@ -84,7 +83,7 @@ void PicturesWrittenAhead::WriteAhead(const StoreText& text, SourceStore::Index 
 }
 
 std::optional<FilePutInPlace> PicturesWrittenAhead::PutInPlace(std::uint64_t element,
-                                                               const std::string& path) {
+                                                               const std::string& name) {
   const auto found = written_.find(element);
   if (found == written_.end()) return std::nullopt;
   const int fd = found->second;
@@ -92,9 +91,9 @@ std::optional<FilePutInPlace> PicturesWrittenAhead::PutInPlace(std::uint64_t ele
   Env& files = env_;
   FilePutInPlace put{.written = true, .stamp = {}};
   if (!files.StampOf(fd, put.stamp)) put.stamp = {};
-  if (files.Link(fd, path) == 0) {
+  if (files.Link(fd, folder_, name) == 0) {
     if (files.Close(fd) == 0) return put;
-    files.Remove(path);  // the bytes may not all be there: the pass writes them anew
+    files.Remove(folder_, name);  // the bytes may not all be there: the pass writes them anew
     return std::nullopt;
   }
   // Something is there already (another picture of that name, say): the bytes go through the
@@ -103,7 +102,7 @@ std::optional<FilePutInPlace> PicturesWrittenAhead::PutInPlace(std::uint64_t ele
   const bool read = errno == EEXIST && ReadWhole(files, fd, bytes);
   files.Close(fd);
   if (!read) return std::nullopt;
-  return WriteFileAtomically(files, path, bytes);
+  return WriteFileAtomically(files, folder_, name, bytes);
 }
 
 }  // namespace tomil

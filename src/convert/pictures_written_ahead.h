@@ -25,7 +25,8 @@ namespace tomil {
 class PicturesWrittenAhead {
  public:
   // Writes ahead only into a fresh folder: one that holds no output (HoldsOutput), through env.
-  PicturesWrittenAhead(Env& env, const std::string& output_dir, bool fresh_folder);
+  // The folder outlives this.
+  PicturesWrittenAhead(Env& env, const Folder& folder, bool fresh_folder);
   // Closes the files the pass never took; unnamed, they are gone with that. Only once no output
   // job runs any more: the queue given to Offer must be gone first (the analysis does not look
   // into destructors, so the order in which the two are made is what keeps this).
@@ -38,17 +39,18 @@ class PicturesWrittenAhead {
   ElementEnded Offer(OutputQueue& queue);
 
   // On the output thread: puts the picture of the element (XmlNode::Identity) written ahead in
-  // place at path, exactly as WriteFileAtomically would put its bytes there: whether it was written
-  // or the file there held those bytes already, and what the file is now. Nothing when none was
-  // written ahead or it cannot be used: the pass then writes the picture itself.
-  std::optional<FilePutInPlace> PutInPlace(std::uint64_t element, const std::string& path)
+  // place as the file name of the folder, exactly as WriteFileAtomically would put its bytes there:
+  // whether it was written or the file there held those bytes already, and what the file is now.
+  // Nothing when none was written ahead or it cannot be used: the pass then writes the picture
+  // itself.
+  std::optional<FilePutInPlace> PutInPlace(std::uint64_t element, const std::string& name)
       REQUIRES(output_thread);
 
  private:
   void WriteAhead(const StoreText& text, SourceStore::Index element) REQUIRES(output_thread);
 
   Env& env_;
-  const std::string folder_;
+  const Folder& folder_;
   const bool enabled_;
   const std::size_t most_open_;
   // The files written ahead and not yet taken, by element, and whether the folder turned out to

@@ -9,14 +9,11 @@
 namespace tomil {
 namespace {
 
-std::string RecordPath(const ConversionState& state) {
-  return OutputRecordPath(state.OutputDir, SummaryName(state));
-}
-
-// What the regular file at path is now (never a link or a folder of that name): nothing where
-// there is none.
-std::optional<platform::FileStamp> StampAt(Env& env, const std::string& path) {
-  const int fd = env.OpenRegularFile(path);
+// What the regular file name is now (never a link or a folder of that name): nothing where there
+// is none.
+std::optional<platform::FileStamp> StampAt(Env& env, const Folder& folder,
+                                           const std::string& name) {
+  const int fd = env.OpenRegularFile(folder, name);
   if (fd < 0) return std::nullopt;
   platform::FileStamp stamp;
   const bool known = env.StampOf(fd, stamp);
@@ -26,11 +23,10 @@ std::optional<platform::FileStamp> StampAt(Env& env, const std::string& path) {
 }
 
 // Sorts one recorded file into earlier: gone, still as recorded, or kept and why.
-void Check(Env& env, const ConversionState& state,
-           const std::optional<platform::FileIdentity>& source, const RecordedFile& file,
-           EarlierOutputs& earlier) {
-  const std::string path = state.OutputDir + file.name;
-  const std::optional<platform::FileStamp> now = StampAt(env, path);
+void Check(Env& env, const Folder& folder, const std::optional<platform::FileIdentity>& source,
+           const RecordedFile& file, EarlierOutputs& earlier) {
+  const std::string path = folder.PathOf(file.name);
+  const std::optional<platform::FileStamp> now = StampAt(env, folder, file.name);
   if (!now) return;
   if (source && now->identity == *source) {
     earlier.kept.push_back(Format(Translate("%s kept: it is the source of this conversion"), path));
@@ -51,12 +47,13 @@ std::string SummaryName(const ConversionState& state) {
   return std::string(platform::FileNamePart(state.SummaryPath));
 }
 
-void ReadRecordedOutputs(Env& env, const ConversionState& state, OutputFiles& files) {
-  files.Recorded = ReadOutputRecord(env, RecordPath(state));
+void ReadRecordedOutputs(Env& env, const Folder& folder, const ConversionState& state,
+                         OutputFiles& files) {
+  files.Recorded = ReadOutputRecord(env, folder, RecordName(SummaryName(state)));
 }
 
-EarlierOutputs CheckEarlierOutputs(Env& env, const ConversionState& state, const OutputFiles& files,
-                                   const std::atomic<bool>* stop) {
+EarlierOutputs CheckEarlierOutputs(Env& env, const Folder& folder, const ConversionState& state,
+                                   const OutputFiles& files, const std::atomic<bool>* stop) {
   EarlierOutputs earlier;
   if (files.Recorded.state != OutputRecord::State::Read) return earlier;
   std::optional<platform::FileIdentity> source;
@@ -68,14 +65,14 @@ EarlierOutputs CheckEarlierOutputs(Env& env, const ConversionState& state, const
     if (stop != nullptr && *stop) {
       earlier.unchecked.push_back(file);
     } else {
-      Check(env, state, source, file, earlier);
+      Check(env, folder, source, file, earlier);
     }
   }
   return earlier;
 }
 
-void RecordOutputs(Env& env, const ConversionState& state, const OutputFiles& files,
-                   const std::vector<RecordedFile>& earlier) {
+void RecordOutputs(Env& env, const Folder& folder, const ConversionState& state,
+                   const OutputFiles& files, const std::vector<RecordedFile>& earlier) {
   if (files.Recorded.state == OutputRecord::State::Unreadable) return;
   const std::vector<std::string_view> names = files.Names.Names();
   std::vector<FileToRecord> recorded;
@@ -84,27 +81,29 @@ void RecordOutputs(Env& env, const ConversionState& state, const OutputFiles& fi
     recorded.push_back({names[number], files.Stamps.Of(number)});
   }
   for (const RecordedFile& file : earlier) recorded.push_back({file.name, file.stamp});
-  WriteOutputRecord(env, RecordPath(state), SummaryName(state), std::move(recorded));
+  WriteOutputRecord(env, folder, SummaryName(state), std::move(recorded));
 }
 
-void RecordOutputs(Env& env, const ConversionState& state, const OutputFiles& files) {
-  RecordOutputs(env, state, files, CheckEarlierOutputs(env, state, files, nullptr).unchanged);
+void RecordOutputs(Env& env, const Folder& folder, const ConversionState& state,
+                   const OutputFiles& files) {
+  RecordOutputs(env, folder, state, files,
+                CheckEarlierOutputs(env, folder, state, files, nullptr).unchanged);
 }
 
-std::optional<std::unordered_set<std::string>> NamedByOtherRecords(Env& env,
+std::optional<std::unordered_set<std::string>> NamedByOtherRecords(Env& env, const Folder& folder,
                                                                    const ConversionState& state,
                                                                    std::string& problem) {
   std::unordered_set<std::string> names;
   const std::string own = platform::FileNameKey(RecordName(SummaryName(state)));
   std::vector<std::string> listed;
-  if (env.ListFolder(state.OutputDir, listed) != 0) {
-    problem = Format(Translate("cannot read the folder %1$s: %2$s"), state.OutputDir,
+  if (env.ListFolder(folder, listed) != 0) {
+    problem = Format(Translate("cannot read the folder %1$s: %2$s"), folder.Path(),
                      platform::ErrorText(errno));
     return std::nullopt;
   }
   for (const std::string& name : listed) {
     if (!IsRecordName(name) || platform::FileNameKey(name) == own) continue;
-    const OutputRecord other = ReadOutputRecord(env, state.OutputDir + name);
+    const OutputRecord other = ReadOutputRecord(env, folder, name);
     if (other.state != OutputRecord::State::Read) {
       problem = other.problem;
       return std::nullopt;

@@ -16,10 +16,11 @@ namespace tomil {
 // The summary's file name: the export's own.
 std::string SummaryName(const ConversionState& state);
 
-// Every file is reached through env.
+// Every file is reached through env, in the output folder held as folder.
 
 // Reads the output folder's record of earlier runs of the export into files.Recorded.
-void ReadRecordedOutputs(Env& env, const ConversionState& state, OutputFiles& files);
+void ReadRecordedOutputs(Env& env, const Folder& folder, const ConversionState& state,
+                         OutputFiles& files);
 
 // The files that earlier runs of the export recorded and that this run did not write, as they are
 // now.
@@ -33,22 +34,23 @@ struct EarlierOutputs {
 };
 // Looks at each of them (stop: looked at before each, may be null). Files that are gone are in
 // none of the lists.
-EarlierOutputs CheckEarlierOutputs(Env& env, const ConversionState& state, const OutputFiles& files,
-                                   const std::atomic<bool>* stop);
+EarlierOutputs CheckEarlierOutputs(Env& env, const Folder& folder, const ConversionState& state,
+                                   const OutputFiles& files, const std::atomic<bool>* stop);
 
 // Writes the output folder's record of the export once the run's files are in place: the files
 // this run wrote (files, with their stamps), and earlier, files that earlier runs recorded and that
 // are still theirs. Not where the record there could not be read: it stays as it is.
-void RecordOutputs(Env& env, const ConversionState& state, const OutputFiles& files,
-                   const std::vector<RecordedFile>& earlier);
+void RecordOutputs(Env& env, const Folder& folder, const ConversionState& state,
+                   const OutputFiles& files, const std::vector<RecordedFile>& earlier);
 // The same, with the earlier files that are still exactly as recorded.
-void RecordOutputs(Env& env, const ConversionState& state, const OutputFiles& files);
+void RecordOutputs(Env& env, const Folder& folder, const ConversionState& state,
+                   const OutputFiles& files);
 
 // The names (FileNameKey) that the records of the folder's other exports name: a file that two
 // exports wrote (a person of one id in both, left unchanged by the second) is not this one's alone
 // to remove. Nothing, with problem set to a sentence naming it, where such a record cannot be
 // trusted: it may name any file.
-std::optional<std::unordered_set<std::string>> NamedByOtherRecords(Env& env,
+std::optional<std::unordered_set<std::string>> NamedByOtherRecords(Env& env, const Folder& folder,
                                                                    const ConversionState& state,
                                                                    std::string& problem);
 

@@ -20,27 +20,35 @@ namespace {
 constexpr std::size_t kCompareSize = 64 * 1024;
 
 // Temporary names are unique within the process by a counter and across processes by the pid.
-std::string TemporaryName(const std::string& folder) {
+std::string TemporaryName() {
   static unsigned long counter = 0;
   // Asked once: a system call per file adds up over tens of thousands of files. A forked child
   // would share the prefix, and creating exclusively then simply moves on to the next number.
   static const std::string prefix =
       std::string(kTemporaryStart) + std::to_string(platform::ProcessId()) + "-";
-  return folder + prefix + std::to_string(++counter) + std::string(kTemporaryEnd);
+  return prefix + std::to_string(++counter) + std::string(kTemporaryEnd);
 }
 
 }  // namespace
 
-AtomicFile::AtomicFile(Env& env, std::string target, Earlier known)
-    : env_(env), target_(std::move(target)), earlier_none_(known == Earlier::None) {
+AtomicFile::AtomicFile(Env& env, const Folder& folder, std::string name, Earlier known)
+    : env_(env),
+      folder_(folder),
+      name_(std::move(name)),
+      target_(folder.PathOf(name_)),
+      earlier_none_(known == Earlier::None) {
   platform::CheckPathLimits(target_);
-  if (known == Earlier::Unknown) earlier_ = env_.OpenRegularFile(target_);
+  if (known == Earlier::Unknown) earlier_ = env_.OpenRegularFile(folder_, name_);
   if (earlier_ >= 0 && !env_.StampOf(earlier_, earlier_stamp_)) CloseEarlier();
   if (earlier_ < 0) CreateTemporary(false);
 }
 
-AtomicFile::AtomicFile(Env& env, std::string target, UnnamedFile written)
-    : env_(env), target_(std::move(target)), earlier_none_(true) {
+AtomicFile::AtomicFile(Env& env, const Folder& folder, std::string name, UnnamedFile written)
+    : env_(env),
+      folder_(folder),
+      name_(std::move(name)),
+      target_(folder.PathOf(name_)),
+      earlier_none_(true) {
   platform::CheckPathLimits(target_);
   fd_ = written.Release();
 }
@@ -52,10 +60,10 @@ AtomicFile::~AtomicFile() { Discard(); }
 // greater part of the cost of a small file). Where something is there (a replace), or the platform
 // has no unnamed files, it is made under a temporary name and renamed over the target.
 void AtomicFile::CreateTemporary(bool target_exists) {
-  if (!target_exists) fd_ = env_.CreateUnnamed(std::string(platform::FolderPart(target_)));
+  if (!target_exists) fd_ = env_.CreateUnnamed(folder_);
   if (fd_ < 0) {
     TakeTemporaryName([this](const std::string& candidate) {
-      fd_ = env_.CreateExclusive(candidate);
+      fd_ = env_.CreateExclusive(folder_, candidate);
       return fd_ >= 0;
     });
   }
@@ -63,9 +71,8 @@ void AtomicFile::CreateTemporary(bool target_exists) {
 
 template <typename MakeAt>
 void AtomicFile::TakeTemporaryName(MakeAt make_at) {
-  const std::string folder(platform::FolderPart(target_));
   for (int attempt = 0; temporary_.empty(); ++attempt) {
-    std::string candidate = TemporaryName(folder);
+    std::string candidate = TemporaryName();
     if (make_at(candidate)) {
       temporary_ = std::move(candidate);
     } else if (errno != EEXIST || attempt == 100) {
@@ -157,7 +164,7 @@ bool AtomicFile::Commit() {
   if (temporary_.empty() && LinkedAtTarget()) return true;
   const int fd = std::exchange(fd_, -1);
   if (env_.Close(fd) != 0) Fail("write", errno);
-  if (env_.Rename(temporary_, target_) != 0) Fail("replace", errno);
+  if (env_.Rename(folder_, temporary_, name_) != 0) Fail("replace", errno);
   temporary_.clear();
   // Where no file of the name was there, in any case, the rename gave it the spelling written: the
   // look at the folder that KeepSpelling costs would find nothing to mend.
@@ -168,16 +175,16 @@ bool AtomicFile::Commit() {
 // The target under its name as written, should an earlier file of that name in other case have
 // kept its own spelling (Windows).
 void AtomicFile::KeepSpelling() {
-  if (env_.SpellAsWritten(target_) != 0) Fail("rename", errno);
+  if (env_.SpellAsWritten(folder_, name_) != 0) Fail("rename", errno);
 }
 
 // Gives the unnamed file the target's name: true when done. Should something have taken that name
 // meanwhile, the file takes a temporary name instead and replaces it like any other: false.
 bool AtomicFile::LinkedAtTarget() {
-  if (env_.Link(fd_, target_) != 0) {
+  if (env_.Link(fd_, folder_, name_) != 0) {
     if (errno != EEXIST) Fail("replace", errno);
     TakeTemporaryName(
-        [this](const std::string& candidate) { return env_.Link(fd_, candidate) == 0; });
+        [this](const std::string& candidate) { return env_.Link(fd_, folder_, candidate) == 0; });
     return false;
   }
   const int fd = std::exchange(fd_, -1);
@@ -185,7 +192,7 @@ bool AtomicFile::LinkedAtTarget() {
     // The bytes may not all have reached the file: it goes again, and the target has no file, as
     // before.
     const int error = errno;
-    env_.Remove(target_);
+    env_.Remove(folder_, name_);
     Fail("write", error);
   }
   return true;
@@ -196,7 +203,7 @@ void AtomicFile::Discard() noexcept {
   CloseEarlier();
   if (fd_ >= 0) env_.Close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) env_.Remove(temporary_);
+  if (!temporary_.empty()) env_.Remove(folder_, temporary_);
   temporary_.clear();
   errno = saved_errno;
 }
@@ -224,9 +231,9 @@ FilePutInPlace CommitFile(AtomicFile& file) {
   return {written, file.Stamp()};
 }
 
-FilePutInPlace WriteFileAtomically(Env& env, const std::string& path, std::string_view bytes,
-                                   AtomicFile::Earlier known) {
-  AtomicFile file(env, path, known);
+FilePutInPlace WriteFileAtomically(Env& env, const Folder& folder, const std::string& name,
+                                   std::string_view bytes, AtomicFile::Earlier known) {
+  AtomicFile file(env, folder, name, known);
   file.Write(bytes);
   return CommitFile(file);
 }

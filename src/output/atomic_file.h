@@ -28,10 +28,11 @@ class AtomicFile {
   // the same (on Windows under that file's spelling of the name, should it differ in case).
   enum class Earlier { Unknown, None };
 
-  AtomicFile(Env& env, std::string target, Earlier known = Earlier::Unknown);
+  // The file name in folder, which outlives the AtomicFile.
+  AtomicFile(Env& env, const Folder& folder, std::string name, Earlier known = Earlier::Unknown);
   // The file's bytes, all of them, written already into written (on another thread, say): Commit
   // gives it the target's name, or replaces whatever came there meanwhile, as for Earlier::None.
-  AtomicFile(Env& env, std::string target, UnnamedFile written);
+  AtomicFile(Env& env, const Folder& folder, std::string name, UnnamedFile written);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -43,6 +44,7 @@ class AtomicFile {
   // True when the file was put in place, false when it already held exactly these bytes.
   bool Commit();
 
+  // The target's path, which messages name.
   const std::string& Target() const { return target_; }
   // After Commit: what the file at the target is (its identity, size and time), which the record
   // of the run keeps; a stamp that is not Known where the system could not tell.
@@ -63,8 +65,10 @@ class AtomicFile {
   [[noreturn]] void Fail(std::string_view step, int error);
 
   Env& env_;
+  const Folder& folder_;
+  std::string name_;
   std::string target_;
-  std::string temporary_;
+  std::string temporary_;    // a name in the folder
   const bool earlier_none_;  // Earlier::None was known
   int fd_ = -1;
   // The regular file at the target while the new bytes are its bytes so far.
@@ -85,9 +89,10 @@ struct FilePutInPlace {
 // Commits file (AtomicFile::Commit) and tells what became of it.
 FilePutInPlace CommitFile(AtomicFile& file);
 
-// Writes bytes to path atomically, as one AtomicFile; written is false when the file held them
-// already.
-FilePutInPlace WriteFileAtomically(Env& env, const std::string& path, std::string_view bytes,
+// Writes bytes to the file name in folder atomically, as one AtomicFile; written is false when the
+// file held them already.
+FilePutInPlace WriteFileAtomically(Env& env, const Folder& folder, const std::string& name,
+                                   std::string_view bytes,
                                    AtomicFile::Earlier known = AtomicFile::Earlier::Unknown);
 
 }  // namespace tomil

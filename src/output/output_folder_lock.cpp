@@ -60,75 +60,68 @@ std::string LockProblem(const std::string& lock_path, int error) {
   }
 }
 
-Attempt TryToTake(Env& env, const std::string& folder) {
+// Why the folder could not be opened, in words.
+std::string FolderProblem(int error) {
+  if (error == ENOENT) return Translate("the folder does not exist");
+  if (error == ENOTDIR) return Translate("it is not a folder");
+  return platform::ErrorText(error);
+}
+
+Attempt TryToTake(Env& env, const Folder& folder) {
   Attempt attempt;
-  std::filesystem::path path = PathFromUtf8(folder);
-  // "file/" would not even exist; "file" exists and is no folder, which is what to say.
-  if (!path.has_filename()) path = path.parent_path();
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
-    attempt.reason = Translate("the folder does not exist");
-  } else if (!std::filesystem::is_directory(path, error)) {
-    attempt.reason = Translate("it is not a folder");
-  } else {
-    const bool delimited = !folder.empty() && platform::IsFolderDelimiter(folder.back());
-    attempt.lock_path =
-        folder + (delimited ? "" : std::string(1, platform::FolderSeparator())) + kLockFileName;
-    attempt.fd = env.TakeLock(attempt.lock_path);
-    if (attempt.fd < 0) {
-      const int failure = errno;
-      attempt.busy = failure == EBUSY;
-      attempt.reason = LockProblem(attempt.lock_path, failure);
-      attempt.in_the_way = !attempt.busy && !attempt.reason.empty();
-      if (attempt.reason.empty()) attempt.reason = std::strerror(failure);
-    }
+  if (!folder.IsOpen()) {
+    attempt.reason = FolderProblem(folder.Error());
+    return attempt;
+  }
+  attempt.lock_path = folder.PathOf(kLockFileName);
+  attempt.fd = env.TakeLock(folder, kLockFileName);
+  if (attempt.fd < 0) {
+    const int failure = errno;
+    attempt.busy = failure == EBUSY;
+    attempt.reason = LockProblem(attempt.lock_path, failure);
+    attempt.in_the_way = !attempt.busy && !attempt.reason.empty();
+    if (attempt.reason.empty()) attempt.reason = std::strerror(failure);
   }
   return attempt;
 }
 
-[[noreturn]] void Refuse(const std::string& folder, const Attempt& attempt) {
-  throw FileError(Format(Translate("cannot write into %1$s: %2$s"), folder, attempt.reason));
+[[noreturn]] void Refuse(const Folder& folder, const Attempt& attempt) {
+  throw FileError(Format(Translate("cannot write into %1$s: %2$s"), folder.Path(), attempt.reason));
 }
 
-void RemoveLeftovers(Env& env, const std::string& folder) {
+void RemoveLeftovers(Env& env, const Folder& folder) {
   std::vector<std::string> names;
   env.ListFolder(folder, names);
-  const bool delimited = !folder.empty() && platform::IsFolderDelimiter(folder.back());
   for (const std::string& name : names) {
-    if (IsTemporaryName(name)) {
-      env.Remove(folder + (delimited ? "" : std::string(1, platform::FolderSeparator())) + name);
-    }
+    if (IsTemporaryName(name)) env.Remove(folder, name);
   }
 }
 
 }  // namespace
 
-std::unique_ptr<OutputFolderLock> OutputFolderLock::Take(Env& env, const std::string& folder) {
+std::unique_ptr<OutputFolderLock> OutputFolderLock::Take(Env& env, const Folder& folder) {
   const Attempt attempt = TryToTake(env, folder);
   if (attempt.fd < 0) Refuse(folder, attempt);
   RemoveLeftovers(env, folder);
-  return std::unique_ptr<OutputFolderLock>(
-      new OutputFolderLock(env, attempt.lock_path, attempt.fd));
+  return std::unique_ptr<OutputFolderLock>(new OutputFolderLock(env, folder, attempt.fd));
 }
 
-std::unique_ptr<OutputFolderLock> OutputFolderLock::TakeIfWritable(Env& env,
-                                                                   const std::string& folder) {
+std::unique_ptr<OutputFolderLock> OutputFolderLock::TakeIfWritable(Env& env, const Folder& folder) {
   const Attempt attempt = TryToTake(env, folder);
   if (attempt.busy || attempt.in_the_way) Refuse(folder, attempt);
   if (attempt.fd < 0) return nullptr;
   RemoveLeftovers(env, folder);
-  return std::unique_ptr<OutputFolderLock>(
-      new OutputFolderLock(env, attempt.lock_path, attempt.fd));
+  return std::unique_ptr<OutputFolderLock>(new OutputFolderLock(env, folder, attempt.fd));
 }
 
-OutputFolderLock::~OutputFolderLock() { env_.ReleaseLock(path_, fd_); }
+OutputFolderLock::~OutputFolderLock() { env_.ReleaseLock(folder_, kLockFileName, fd_); }
 
-bool HoldsOutput(Env& env, const std::string& folder) {
+bool HoldsOutput(Env& env, const Folder& folder) {
   std::vector<std::string> names;
   if (env.ListFolder(folder, names) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return true;
-    throw FileError(
-        Format(Translate("cannot read the folder %1$s: %2$s"), folder, platform::ErrorText(errno)));
+    throw FileError(Format(Translate("cannot read the folder %1$s: %2$s"), folder.Path(),
+                           platform::ErrorText(errno)));
   }
   for (const std::string& name : names) {
     if (!IsReservedName(name)) return true;

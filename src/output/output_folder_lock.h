@@ -14,25 +14,25 @@ namespace tomil {
 // outright left there: no run can still be writing them, since it would hold the folder.
 class OutputFolderLock {
  public:
-  // Fails with FileError naming the folder when it is missing, is no folder, cannot be written
-  // into, or is held by another run.
-  static std::unique_ptr<OutputFolderLock> Take(Env& env, const std::string& folder);
+  // Takes the lock in folder, held open (Env::OpenFolder), which outlives the lock. Fails with
+  // FileError naming the folder when it is missing, is no folder, cannot be written into, or is
+  // held by another run.
+  static std::unique_ptr<OutputFolderLock> Take(Env& env, const Folder& folder);
 
   // Takes the folder when it can be written into. When it cannot, there is nothing to guard: no
   // lock is taken, and the first file written there fails, naming itself. Fails only when another
   // run holds the folder.
-  static std::unique_ptr<OutputFolderLock> TakeIfWritable(Env& env, const std::string& folder);
+  static std::unique_ptr<OutputFolderLock> TakeIfWritable(Env& env, const Folder& folder);
 
   ~OutputFolderLock();
   OutputFolderLock(const OutputFolderLock&) = delete;
   OutputFolderLock& operator=(const OutputFolderLock&) = delete;
 
  private:
-  OutputFolderLock(Env& env, std::string path, int fd)
-      : env_(env), path_(std::move(path)), fd_(fd) {}
+  OutputFolderLock(Env& env, const Folder& folder, int fd) : env_(env), folder_(folder), fd_(fd) {}
 
   Env& env_;
-  std::string path_;
+  const Folder& folder_;
   int fd_;
 };
 
@@ -40,6 +40,6 @@ class OutputFolderLock {
 // records of earlier runs): output of an earlier run, or anyone's file. A folder that is not there
 // counts as holding something (the first file written there fails, naming itself); one that cannot
 // be listed fails with FileError naming it.
-bool HoldsOutput(Env& env, const std::string& folder);
+bool HoldsOutput(Env& env, const Folder& folder);
 
 }  // namespace tomil

@@ -198,10 +198,10 @@ OutputRecord Unreadable(const std::string& path, int error) {
 }
 
 // Whether a record of size bytes is one its folder could need: one line a file it holds, at most.
-bool PlausibleSize(Env& env, const std::string& path, std::uint64_t size) {
+bool PlausibleSize(Env& env, const Folder& folder, std::uint64_t size) {
   if (size <= kAlwaysPlausible) return true;
   std::vector<std::string> names;
-  if (env.ListFolder(std::string(platform::FolderPart(path)), names) != 0) return false;
+  if (env.ListFolder(folder, names) != 0) return false;
   return size <= kAlwaysPlausible + kMostPerFile * names.size();
 }
 
@@ -213,7 +213,7 @@ std::optional<std::string> SummaryOfHeading(std::string_view line, bool& names_o
   return Unescaped(line.substr((names_only ? kNamesOnlyHeading : kHeading).size()));
 }
 
-OutputRecord ReadLines(LineReader& lines, const std::string& path) {
+OutputRecord ReadLines(LineReader& lines, const std::string& name, const std::string& path) {
   std::string line;
   bool names_only = false;
   const std::optional<std::string> summary =
@@ -223,8 +223,7 @@ OutputRecord ReadLines(LineReader& lines, const std::string& path) {
     return Damaged(path, Translate("the record %s does not start as a record of the converter "
                                    "does"));
   }
-  if (platform::FileNameKey(RecordName(*summary)) !=
-      platform::FileNameKey(platform::FileNamePart(path))) {
+  if (platform::FileNameKey(RecordName(*summary)) != platform::FileNameKey(name)) {
     return Damaged(path, Translate("the record %s names another export than the one its name "
                                    "stands for"));
   }
@@ -247,13 +246,10 @@ OutputRecord ReadLines(LineReader& lines, const std::string& path) {
 
 }  // namespace
 
-std::string OutputRecordPath(const std::string& output_dir, std::string_view summary_name) {
-  return output_dir + RecordName(summary_name);
-}
-
-OutputRecord ReadOutputRecord(Env& env, const std::string& record_path) {
+OutputRecord ReadOutputRecord(Env& env, const Folder& folder, const std::string& name) {
+  const std::string record_path = folder.PathOf(name);
   // Only a regular file of that name: never read through a link.
-  const int fd = env.OpenRegularFile(record_path);
+  const int fd = env.OpenRegularFile(folder, name);
   if (fd < 0) {
     if (errno == ENOENT) return {};
     if (errno == ELOOP || errno == EINVAL) {
@@ -267,18 +263,18 @@ OutputRecord ReadOutputRecord(Env& env, const std::string& record_path) {
   OutputRecord record;
   if (!env.StampOf(fd, stamp)) {
     record = Unreadable(record_path, errno);
-  } else if (!PlausibleSize(env, record_path, stamp.size)) {
+  } else if (!PlausibleSize(env, folder, stamp.size)) {
     record = Damaged(record_path, Translate("the record %s is larger than a record of its folder "
                                             "can be"));
   } else {
     LineReader lines(env, fd, stamp.size);
-    record = ReadLines(lines, record_path);
+    record = ReadLines(lines, name, record_path);
   }
   env.Close(fd);
   return record;
 }
 
-void WriteOutputRecord(Env& env, const std::string& record_path, std::string_view summary_name,
+void WriteOutputRecord(Env& env, const Folder& folder, std::string_view summary_name,
                        std::vector<FileToRecord> files) {
   std::stable_sort(files.begin(), files.end(),
                    [](const FileToRecord& a, const FileToRecord& b) { return a.name < b.name; });
@@ -300,7 +296,7 @@ void WriteOutputRecord(Env& env, const std::string& record_path, std::string_vie
     AppendEscaped(text, file.name);
     text += '\n';
   }
-  WriteFileAtomically(env, record_path, text);
+  WriteFileAtomically(env, folder, RecordName(summary_name), text);
 }
 
 }  // namespace tomil

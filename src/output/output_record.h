@@ -18,9 +18,6 @@ namespace tomil {
 // still match; a file that someone saved or changed under that name since is not the run's any
 // more.
 
-// The record of the summary named summary_name in output_dir (which ends with a delimiter).
-std::string OutputRecordPath(const std::string& output_dir, std::string_view summary_name);
-
 // A file as a run left it: its name in the folder and its stamp then. A stamp that is not Known
 // (the system could not tell it, or an earlier version of the converter kept none) matches no
 // file.
@@ -44,12 +41,12 @@ struct OutputRecord {
   std::string problem;
 };
 
-// Reads the record at record_path, which must be a regular file (never read through a link) whose
-// heading names the summary whose record that name is (RecordName). Its heading is read first, and
-// a record larger than its folder could need is refused without being read whole; a line that is
-// not a stamp and a plain file name of the folder (one that could lead out of it, holds a NUL, or
-// names a file of the converter's own) makes the whole record Damaged.
-OutputRecord ReadOutputRecord(Env& env, const std::string& record_path);
+// Reads the record named name in folder (a RecordName), which must be a regular file (never read
+// through a link) whose heading names the summary whose record that name is. Its heading is read
+// first, and a record larger than its folder could need is refused without being read whole; a line
+// that is not a stamp and a plain file name of the folder (one that could lead out of it, holds a
+// NUL, or names a file of the converter's own) makes the whole record Damaged.
+OutputRecord ReadOutputRecord(Env& env, const Folder& folder, const std::string& name);
 
 // A file to record: a name held elsewhere, and its stamp.
 struct FileToRecord {
@@ -57,9 +54,10 @@ struct FileToRecord {
   platform::FileStamp stamp;
 };
 
-// Writes the record atomically, as every output file is written; names are file names in the
-// record's folder, written in sorted order (a name twice: the first of them).
-void WriteOutputRecord(Env& env, const std::string& record_path, std::string_view summary_name,
+// Writes the record of the summary named summary_name into folder atomically, as every output file
+// is written; names are file names in the folder, written in sorted order (a name twice: the
+// first of them).
+void WriteOutputRecord(Env& env, const Folder& folder, std::string_view summary_name,
                        std::vector<FileToRecord> files);
 
 }  // namespace tomil

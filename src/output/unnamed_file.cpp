@@ -5,12 +5,12 @@
 
 namespace tomil {
 
-UnnamedFile UnnamedFile::Create(Env& env, const std::string& folder) {
+UnnamedFile UnnamedFile::Create(Env& env, const Folder& folder) {
   const int fd = env.CreateUnnamed(folder);
   return fd >= 0 ? UnnamedFile(env, fd) : UnnamedFile();
 }
 
-UnnamedFile UnnamedFile::WriteWhole(Env& env, const std::string& folder, std::string_view bytes) {
+UnnamedFile UnnamedFile::WriteWhole(Env& env, const Folder& folder, std::string_view bytes) {
   UnnamedFile file = Create(env, folder);
   if (file && !file.Write(bytes)) file.Close();
   return file;

@@ -14,10 +14,10 @@ class UnnamedFile {
  public:
   UnnamedFile() = default;
   // A new empty file in folder; an empty UnnamedFile, with errno set, where none can be made.
-  static UnnamedFile Create(Env& env, const std::string& folder);
+  static UnnamedFile Create(Env& env, const Folder& folder);
   // A new file in folder that holds bytes; an empty UnnamedFile, with nothing left behind, where
   // that fails.
-  static UnnamedFile WriteWhole(Env& env, const std::string& folder, std::string_view bytes);
+  static UnnamedFile WriteWhole(Env& env, const Folder& folder, std::string_view bytes);
 
   UnnamedFile(UnnamedFile&& other) noexcept;
   UnnamedFile& operator=(UnnamedFile&& other) noexcept;

@@ -25,7 +25,6 @@ Env& Env::Default() {
 int Env::OpenForReading(const std::string& path, platform::FileKind& kind) {
   return platform::OpenForReading(path, kind);
 }
-int Env::OpenRegularFile(const std::string& path) { return platform::OpenRegularFile(path); }
 long Env::Read(int fd, void* buffer, std::size_t size) { return platform::Read(fd, buffer, size); }
 long Env::ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
   return platform::ReadAt(fd, buffer, size, offset);
@@ -48,32 +47,43 @@ bool Env::IdentityOf(const std::string& path, platform::FileIdentity& identity) 
   return platform::IdentityOf(path, identity);
 }
 
-int Env::CreateExclusive(const std::string& path) { return platform::CreateExclusive(path); }
-int Env::CreateUnnamed(const std::string& folder) { return platform::CreateUnnamed(folder); }
-int Env::Link(int fd, const std::string& path) { return platform::LinkUnnamed(fd, path); }
+Folder Env::OpenFolder(const std::string& path) { return Folder(path); }
+int Env::OpenRegularFile(const Folder& folder, const std::string& name) {
+  return platform::OpenRegularFile(folder, name);
+}
+bool Env::IdentityOf(const Folder& folder, const std::string& name,
+                     platform::FileIdentity& identity) {
+  return platform::IdentityOf(folder, name, identity);
+}
+int Env::CreateExclusive(const Folder& folder, const std::string& name) {
+  return platform::CreateExclusive(folder, name);
+}
+int Env::CreateUnnamed(const Folder& folder) { return platform::CreateUnnamed(folder); }
+int Env::Link(int fd, const Folder& folder, const std::string& name) {
+  return platform::LinkUnnamed(fd, folder, name);
+}
 long Env::Write(int fd, const void* data, std::size_t size) {
   return platform::Write(fd, data, size);
 }
 int Env::Close(int fd) { return platform::Close(fd); }
-int Env::Rename(const std::string& from, const std::string& to) {
-  return platform::Replace(from, to);
+int Env::Rename(const Folder& folder, const std::string& from, const std::string& to) {
+  return platform::Replace(folder, from, to);
 }
-int Env::Remove(const std::string& path) { return platform::Remove(path); }
-int Env::SpellAsWritten(const std::string& path) { return platform::SpellAsWritten(path); }
-
-int Env::ListFolder(const std::string& folder, std::vector<std::string>& names) {
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(PathFromUtf8(folder), error), end;
-       !error && entry != end; entry.increment(error)) {
-    names.push_back(Utf8FromPath(entry->path().filename()));
-  }
-  if (!error) return 0;
-  errno = ErrnoOf(error);
-  return -1;
+int Env::Remove(const Folder& folder, const std::string& name) {
+  return platform::Remove(folder, name);
 }
-
-int Env::TakeLock(const std::string& path) { return platform::TakeLock(path); }
-void Env::ReleaseLock(const std::string& path, int fd) { platform::ReleaseLock(path, fd); }
+int Env::SpellAsWritten(const Folder& folder, const std::string& name) {
+  return platform::SpellAsWritten(folder, name);
+}
+int Env::ListFolder(const Folder& folder, std::vector<std::string>& names) {
+  return platform::ListFolder(folder, names);
+}
+int Env::TakeLock(const Folder& folder, const std::string& name) {
+  return platform::TakeLock(folder, name);
+}
+void Env::ReleaseLock(const Folder& folder, const std::string& name, int fd) {
+  platform::ReleaseLock(folder, name, fd);
+}
 
 bool WriteAll(Env& env, int fd, std::string_view bytes) {
   while (!bytes.empty()) {

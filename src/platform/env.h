@@ -16,6 +16,8 @@
 
 namespace tomil {
 
+using platform::Folder;
+
 class Env {
  public:
   Env() = default;
@@ -28,7 +30,6 @@ class Env {
 
   // Reading (see platform.h).
   virtual int OpenForReading(const std::string& path, platform::FileKind& kind);
-  virtual int OpenRegularFile(const std::string& path);
   virtual long Read(int fd, void* buffer, std::size_t size);
   virtual long ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
   virtual int Rewind(int fd);
@@ -37,23 +38,27 @@ class Env {
   virtual bool SizeOf(const std::string& path, std::uint64_t& size);
   virtual bool IdentityOf(const std::string& path, platform::FileIdentity& identity);
 
-  // Writing (see platform.h). Link gives a file made by CreateUnnamed the name path; Rename
-  // replaces a file of the name to.
-  virtual int CreateExclusive(const std::string& path);
-  virtual int CreateUnnamed(const std::string& folder);
-  virtual int Link(int fd, const std::string& path);
+  // The output folder, held for the run: every file in it is reached by its name there, through
+  // the calls below (see platform.h).
+  virtual Folder OpenFolder(const std::string& path);
+  virtual int OpenRegularFile(const Folder& folder, const std::string& name);
+  virtual bool IdentityOf(const Folder& folder, const std::string& name,
+                          platform::FileIdentity& identity);
+  // Writing. Link gives a file made by CreateUnnamed a name; Rename replaces a file of the name
+  // to.
+  virtual int CreateExclusive(const Folder& folder, const std::string& name);
+  virtual int CreateUnnamed(const Folder& folder);
+  virtual int Link(int fd, const Folder& folder, const std::string& name);
   virtual long Write(int fd, const void* data, std::size_t size);
   virtual int Close(int fd);
-  virtual int Rename(const std::string& from, const std::string& to);
-  virtual int Remove(const std::string& path);
-  virtual int SpellAsWritten(const std::string& path);
-
-  // The names in folder (not "." and ".."), in no order: 0, or -1 with errno set.
-  virtual int ListFolder(const std::string& folder, std::vector<std::string>& names);
-
+  virtual int Rename(const Folder& folder, const std::string& from, const std::string& to);
+  virtual int Remove(const Folder& folder, const std::string& name);
+  virtual int SpellAsWritten(const Folder& folder, const std::string& name);
+  // The names in the folder (not "." and ".."), in no order: 0, or -1 with errno set.
+  virtual int ListFolder(const Folder& folder, std::vector<std::string>& names);
   // The output folder's lock file (see platform::TakeLock).
-  virtual int TakeLock(const std::string& path);
-  virtual void ReleaseLock(const std::string& path, int fd);
+  virtual int TakeLock(const Folder& folder, const std::string& name);
+  virtual void ReleaseLock(const Folder& folder, const std::string& name, int fd);
 };
 
 // Writes all of bytes to fd through env, going on after short and interrupted writes: false, with

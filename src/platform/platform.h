@@ -6,10 +6,12 @@
 // implementation turns them into UTF-16 at the system's calls. Failures are told as errno values
 // on both, so that a message reads the same on either.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tomil::platform {
 
@@ -38,10 +40,6 @@ long Read(int fd, void* buffer, std::size_t size);
 // Reads up to size bytes from offset on, leaving the descriptor's own position alone, so that two
 // threads may read one file: how many (0 at the end), or -1 with errno set.
 long ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
-// Opens the file at path for reading when it is a regular file (not a link, a folder or a
-// device): a descriptor, or -1 with errno set (ENOENT where nothing is there, ELOOP for a link,
-// EINVAL for anything but a regular file).
-int OpenRegularFile(const std::string& path);
 // Goes back to the start of a file opened for reading: 0, or -1 with errno set.
 int Rewind(int fd);
 // Which file a path names, the same however it is reached (a link, a second hard link, a path
@@ -65,41 +63,85 @@ struct FileStamp {
   bool Known() const { return identity.file != 0 || identity.device != 0; }
 };
 bool StampOf(int fd, FileStamp& stamp);
-// Creates path for writing; fails with EEXIST when something is there: a descriptor, or -1 with
-// errno set.
-int CreateExclusive(const std::string& path);
-// Creates a file in folder, open for writing and reading, that has no name, and is nowhere to be
-// seen, until LinkUnnamed gives it one; closed without a name, it is gone. A descriptor, or -1 with
-// errno set, also where the platform or the folder's file system has no such files.
-int CreateUnnamed(const std::string& folder);
-// Gives a file made by CreateUnnamed the name path, complete in one step; fails with EEXIST when
-// something has that name already: 0, or -1 with errno set.
-int LinkUnnamed(int fd, const std::string& path);
 // Writes up to size bytes: how many, or -1 with errno set.
 long Write(int fd, const void* data, std::size_t size);
 // 0, or -1 with errno set.
 int Close(int fd);
-// Renames from to to in one step, replacing a file of that name: 0, or -1 with errno set.
-int Replace(const std::string& from, const std::string& to);
-// Removes a file: 0, or -1 with errno set.
-int Remove(const std::string& path);
-// Gives the file at path the name's spelling as written, where the platform found it under a
-// spelling that differs in case only (Windows, where such names are one file): a re-run that only
-// changes the case of a name leaves the file under the new spelling, as on POSIX, where the two
-// are two files. 0, or -1 with errno set.
-int SpellAsWritten(const std::string& path);
-
 // The identity of the file at path, links followed; false when nothing is there or it cannot be
 // told.
 bool IdentityOf(const std::string& path, FileIdentity& identity);
 
-// Takes the lock file at path for this process alone, creating it: a descriptor, or -1 with errno
-// set (EBUSY when another process holds it). A link at path is never followed (ELOOP), and
-// anything there but a regular file is refused (EISDIR for a folder, EINVAL for anything else).
-// The lock ends with the process at the latest.
-int TakeLock(const std::string& path);
+// A folder held open for the run, every file in which is then reached by its name relative to the
+// folder itself, never by a path that could lead elsewhere meanwhile: on POSIX through the folder's
+// descriptor (the *at calls), so that a folder swapped for another, or for a link, part-way never
+// receives a file; on Windows through a handle opened without FILE_SHARE_DELETE, so that nobody
+// can rename or remove the folder while it is held, and by its path.
+class Folder {
+ public:
+  // No folder: every call in it fails with ENOENT.
+  Folder() = default;
+  // Opens the folder at path (a link to a folder followed, once, now): IsOpen tells whether it
+  // could be, Error why not (ENOENT, ENOTDIR, EACCES, ...).
+  explicit Folder(const std::string& path);
+  ~Folder();
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  bool IsOpen() const { return handle_ != kNone; }
+  int Error() const { return error_; }
+  // The path it was opened at, ending with a delimiter unless it is empty (the working folder):
+  // what messages name.
+  const std::string& Path() const { return path_; }
+  std::string PathOf(std::string_view name) const { return path_ + std::string(name); }
+  std::intptr_t Handle() const { return handle_; }
+
+ private:
+  static constexpr std::intptr_t kNone = -1;
+  std::string path_;
+  std::intptr_t handle_ = kNone;
+  int error_ = ENOENT;
+};
+
+// Files in a held folder, each by its name there. Every call fails with the folder's Error where
+// it is not open.
+
+// Opens the file name for reading when it is a regular file (not a link, a folder or a device): a
+// descriptor, or -1 with errno set (ENOENT where nothing is there, ELOOP for a link, EINVAL for
+// anything but a regular file).
+int OpenRegularFile(const Folder& folder, const std::string& name);
+// Creates name for writing; fails with EEXIST when something is there: a descriptor, or -1 with
+// errno set.
+int CreateExclusive(const Folder& folder, const std::string& name);
+// Creates a file in the folder, open for writing and reading, that has no name, and is nowhere to
+// be seen, until LinkUnnamed gives it one; closed without a name, it is gone. A descriptor, or -1
+// with errno set, also where the platform or the folder's file system has no such files.
+int CreateUnnamed(const Folder& folder);
+// Gives a file made by CreateUnnamed the name name, complete in one step; fails with EEXIST when
+// something has that name already: 0, or -1 with errno set.
+int LinkUnnamed(int fd, const Folder& folder, const std::string& name);
+// Renames from to to in one step, replacing a file of that name: 0, or -1 with errno set.
+int Replace(const Folder& folder, const std::string& from, const std::string& to);
+// Removes the file name: 0, or -1 with errno set.
+int Remove(const Folder& folder, const std::string& name);
+// Gives the file name the name's spelling as written, where the platform found it under a
+// spelling that differs in case only (Windows, where such names are one file): a re-run that only
+// changes the case of a name leaves the file under the new spelling, as on POSIX, where the two
+// are two files. 0, or -1 with errno set.
+int SpellAsWritten(const Folder& folder, const std::string& name);
+// The identity of the file name, a link followed; false when nothing is there or it cannot be
+// told.
+bool IdentityOf(const Folder& folder, const std::string& name, FileIdentity& identity);
+// The names in the folder (not "." and ".."), in no order: 0, or -1 with errno set.
+int ListFolder(const Folder& folder, std::vector<std::string>& names);
+// Takes the lock file name for this process alone, creating it: a descriptor, or -1 with errno
+// set (EBUSY when another process holds it). A link there is never followed (ELOOP), and anything
+// there but a regular file is refused (EISDIR for a folder, EINVAL for anything else). The lock
+// ends with the process at the latest.
+int TakeLock(const Folder& folder, const std::string& name);
 // Gives up a lock taken by TakeLock and removes its file.
-void ReleaseLock(const std::string& path, int fd);
+void ReleaseLock(const Folder& folder, const std::string& name, int fd);
 
 // A file name or path as the platform resolves it, so that two spellings of one file have one key:
 // itself on POSIX. On Windows a path is first made whole against the working folder as Windows

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/translation.h"
@@ -69,17 +72,6 @@ long ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
   return ::pread(fd, buffer, size, static_cast<off_t>(offset));
 }
 
-int OpenRegularFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  struct stat status {};
-  if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
-  }
-  return fd;
-}
-
 int Rewind(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0 ? 0 : -1; }
 
 bool StampOf(int fd, FileStamp& stamp) {
@@ -93,11 +85,74 @@ bool StampOf(int fd, FileStamp& stamp) {
   return true;
 }
 
-int CreateExclusive(const std::string& path) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+long Write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+
+int Close(int fd) { return ::close(fd); }
+
+bool IdentityOf(const std::string& path, FileIdentity& identity) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return true;
+}
+
+Folder::Folder(const std::string& path) : path_(path) {
+  if (!path_.empty() && !IsFolderDelimiter(path_.back())) path_ += FolderSeparator();
+  const int fd = ::open(path_.empty() ? "." : path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    handle_ = fd;
+  } else {
+    error_ = errno;
+  }
+}
+
+Folder::~Folder() {
+  if (IsOpen()) ::close(static_cast<int>(handle_));
+}
+
+Folder::Folder(Folder&& other) noexcept
+    : path_(std::move(other.path_)),
+      handle_(std::exchange(other.handle_, kNone)),
+      error_(other.error_) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (IsOpen()) ::close(static_cast<int>(handle_));
+    path_ = std::move(other.path_);
+    handle_ = std::exchange(other.handle_, kNone);
+    error_ = other.error_;
+  }
+  return *this;
 }
 
 namespace {
+
+// The folder's descriptor, or -1 with errno set to why there is none.
+int DescriptorOf(const Folder& folder) {
+  if (folder.IsOpen()) return static_cast<int>(folder.Handle());
+  errno = folder.Error();
+  return -1;
+}
+
+// Whether fd still is the file name in the folder: a run that gave up its lock removes the file,
+// and a lock on the removed file keeps nobody out.
+bool IsFileAt(int fd, int folder, const std::string& name) {
+  struct stat held {};
+  struct stat named {};
+  return ::fstat(fd, &held) == 0 &&
+         ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Only a regular file can be the lock: a FIFO or a device left in its place is no lock of ours.
+int RefuseIfNotRegular(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return fd;
+  const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
 
 // An unnamed file is named through its entry among the process's descriptors in /proc, which not
 // every system has mounted.
@@ -112,11 +167,30 @@ bool CanNameUnnamedFiles() {
 
 }  // namespace
 
-int CreateUnnamed(const std::string& folder) {
-#ifdef O_TMPFILE
-  if (CanNameUnnamedFiles()) {
-    return ::open(folder.empty() ? "." : folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+int OpenRegularFile(const Folder& folder, const std::string& name) {
+  const int at = DescriptorOf(folder);
+  if (at < 0) return -1;
+  const int fd = ::openat(at, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  struct stat status {};
+  if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
   }
+  return fd;
+}
+
+int CreateExclusive(const Folder& folder, const std::string& name) {
+  const int at = DescriptorOf(folder);
+  if (at < 0) return -1;
+  return ::openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+int CreateUnnamed(const Folder& folder) {
+  const int at = DescriptorOf(folder);
+  if (at < 0) return -1;
+#ifdef O_TMPFILE
+  if (CanNameUnnamedFiles()) return ::openat(at, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
 #endif
   errno = EOPNOTSUPP;
   return -1;
@@ -125,72 +199,75 @@ int CreateUnnamed(const std::string& folder) {
 // Linked straight from the descriptor where the kernel lets the process do so (a privileged one,
 // or a recent kernel for its own unnamed files), which spares the lookup of the entry in /proc;
 // once that is refused, only through /proc.
-int LinkUnnamed(int fd, const std::string& path) {
+int LinkUnnamed(int fd, const Folder& folder, const std::string& name) {
+  const int at = DescriptorOf(folder);
+  if (at < 0) return -1;
 #ifdef AT_EMPTY_PATH
   static std::atomic<bool> direct{true};
   if (direct.load(std::memory_order_relaxed)) {
-    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (::linkat(fd, "", at, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
     if (errno != ENOENT && errno != EPERM) return -1;
-    const int result =
-        ::linkat(AT_FDCWD, EntryOf(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+    const int result = ::linkat(AT_FDCWD, EntryOf(fd).c_str(), at, name.c_str(), AT_SYMLINK_FOLLOW);
     if (result == 0) direct.store(false, std::memory_order_relaxed);
     return result;
   }
 #endif
-  return ::linkat(AT_FDCWD, EntryOf(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+  return ::linkat(AT_FDCWD, EntryOf(fd).c_str(), at, name.c_str(), AT_SYMLINK_FOLLOW);
 }
 
-long Write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
-
-int Close(int fd) { return ::close(fd); }
-
-int Replace(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str());
+int Replace(const Folder& folder, const std::string& from, const std::string& to) {
+  const int at = DescriptorOf(folder);
+  if (at < 0) return -1;
+  return ::renameat(at, from.c_str(), at, to.c_str());
 }
 
-int Remove(const std::string& path) { return ::unlink(path.c_str()); }
-
-namespace {
-
-// Whether fd still is the file at path: a run that gave up its lock removes the file, and a lock on
-// the removed file keeps nobody out.
-bool IsFileAt(int fd, const std::string& path) {
-  struct stat held {};
-  struct stat named {};
-  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
-         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+int Remove(const Folder& folder, const std::string& name) {
+  const int at = DescriptorOf(folder);
+  if (at < 0) return -1;
+  return ::unlinkat(at, name.c_str(), 0);
 }
 
-}  // namespace
+int SpellAsWritten(const Folder&, const std::string&) { return 0; }
 
-bool IdentityOf(const std::string& path, FileIdentity& identity) {
+bool IdentityOf(const Folder& folder, const std::string& name, FileIdentity& identity) {
+  const int at = DescriptorOf(folder);
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return false;
+  if (at < 0 || ::fstatat(at, name.c_str(), &status, 0) != 0) return false;
   identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
   return true;
 }
 
-namespace {
-
-// Only a regular file can be the lock: a FIFO or a device left in its place is no lock of ours.
-int RefuseIfNotRegular(int fd) {
-  struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return fd;
-  const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-  ::close(fd);
+// Through a descriptor of its own, whose position in the folder no other listing shares.
+int ListFolder(const Folder& folder, std::vector<std::string>& names) {
+  const int at = DescriptorOf(folder);
+  if (at < 0) return -1;
+  const int fd = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (listing == nullptr) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    errno = error;
+    return -1;
+  }
+  errno = 0;
+  while (const struct dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const int error = errno;
+  ::closedir(listing);
   errno = error;
-  return -1;
+  return error == 0 ? 0 : -1;
 }
 
-}  // namespace
-
-int SpellAsWritten(const std::string&) { return 0; }
-
-int TakeLock(const std::string& path) {
+int TakeLock(const Folder& folder, const std::string& name) {
+  const int at = DescriptorOf(folder);
+  if (at < 0) return -1;
   for (;;) {
     // Never through a link: one left in the lock's place could make the run create or open a file
     // anywhere the user may write. Not blocking on a FIFO left there either.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    int fd =
+        ::openat(at, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0 || (fd = RefuseIfNotRegular(fd)) < 0) return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno == EWOULDBLOCK ? EBUSY : errno;
@@ -198,13 +275,13 @@ int TakeLock(const std::string& path) {
       errno = error;
       return -1;
     }
-    if (IsFileAt(fd, path)) return fd;
+    if (IsFileAt(fd, at, name)) return fd;
     ::close(fd);  // taken from a run that was just removing it: take the new file
   }
 }
 
-void ReleaseLock(const std::string& path, int fd) {
-  ::unlink(path.c_str());
+void ReleaseLock(const Folder& folder, const std::string& name, int fd) {
+  if (folder.IsOpen()) ::unlinkat(static_cast<int>(folder.Handle()), name.c_str(), 0);
   ::close(fd);
 }
 

@@ -8,10 +8,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/translation.h"
+#include "base/utf8_path.h"
 #include "platform/windows_file_names.h"
 #include "text/wide_text.h"
 
@@ -227,17 +232,6 @@ int CreateExclusive(const std::string& path) {
   return fd;
 }
 
-// Windows has no files without a name: every output goes through a named temporary file.
-int CreateUnnamed(const std::string&) {
-  errno = EOPNOTSUPP;
-  return -1;
-}
-
-int LinkUnnamed(int, const std::string&) {
-  errno = EOPNOTSUPP;
-  return -1;
-}
-
 long Write(int fd, const void* data, std::size_t size) {
   constexpr std::size_t kLargestWrite = 1 << 30;
   DWORD written = 0;
@@ -397,6 +391,121 @@ int SpellAsWritten(const std::string& path) {
                                  std::to_wstring(GetCurrentProcessId()) + L"-case.tmp";
   if (!MoveFileExW(from.c_str(), temporary.c_str(), 0)) return FailWithLastError();
   return MoveFileExW(temporary.c_str(), wide.c_str(), 0) ? 0 : FailWithLastError();
+}
+
+Folder::Folder(const std::string& path) : path_(path) {
+  if (!path_.empty() && !IsFolderDelimiter(path_.back())) path_ += FolderSeparator();
+  // Opened by its path without the delimiter that ends it (but for a root, "C:\" or "\"), so that
+  // a file of that name is told as no folder.
+  std::string opened = path_.empty() ? "." : path_;
+  if (opened.size() > 1 && opened[opened.size() - 2] != ':' && IsFolderDelimiter(opened.back()) &&
+      !IsFolderDelimiter(opened[opened.size() - 2])) {
+    opened.pop_back();
+  }
+  // Without FILE_SHARE_DELETE: nobody may rename or remove the folder while the run holds it.
+  HANDLE folder =
+      CreateFileW(Widen(opened).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) {
+    error_ = ErrnoOf(GetLastError());
+    return;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(folder, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    CloseHandle(folder);
+    error_ = ENOTDIR;
+    return;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(folder);
+}
+
+Folder::~Folder() {
+  if (IsOpen()) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+Folder::Folder(Folder&& other) noexcept
+    : path_(std::move(other.path_)),
+      handle_(std::exchange(other.handle_, kNone)),
+      error_(other.error_) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (IsOpen()) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    path_ = std::move(other.path_);
+    handle_ = std::exchange(other.handle_, kNone);
+    error_ = other.error_;
+  }
+  return *this;
+}
+
+// Since nobody can rename or remove the held folder, its path leads to it for as long as it is
+// held: the files in it are reached by their paths.
+namespace {
+
+int NotOpen(const Folder& folder) {
+  errno = folder.Error();
+  return -1;
+}
+
+}  // namespace
+
+int OpenRegularFile(const Folder& folder, const std::string& name) {
+  return folder.IsOpen() ? OpenRegularFile(folder.PathOf(name)) : NotOpen(folder);
+}
+
+int CreateExclusive(const Folder& folder, const std::string& name) {
+  return folder.IsOpen() ? CreateExclusive(folder.PathOf(name)) : NotOpen(folder);
+}
+
+// Windows has no files without a name: every output goes through a named temporary file.
+int CreateUnnamed(const Folder&) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+int LinkUnnamed(int, const Folder&, const std::string&) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+int Replace(const Folder& folder, const std::string& from, const std::string& to) {
+  return folder.IsOpen() ? Replace(folder.PathOf(from), folder.PathOf(to)) : NotOpen(folder);
+}
+
+int Remove(const Folder& folder, const std::string& name) {
+  return folder.IsOpen() ? Remove(folder.PathOf(name)) : NotOpen(folder);
+}
+
+int SpellAsWritten(const Folder& folder, const std::string& name) {
+  return folder.IsOpen() ? SpellAsWritten(folder.PathOf(name)) : NotOpen(folder);
+}
+
+bool IdentityOf(const Folder& folder, const std::string& name, FileIdentity& identity) {
+  if (!folder.IsOpen()) return NotOpen(folder) == 0;
+  return IdentityOf(folder.PathOf(name), identity);
+}
+
+int ListFolder(const Folder& folder, std::vector<std::string>& names) {
+  if (!folder.IsOpen()) return NotOpen(folder);
+  std::error_code error;
+  const std::filesystem::path path = PathFromUtf8(folder.Path().empty() ? "." : folder.Path());
+  for (std::filesystem::directory_iterator entry(path, error), end; !error && entry != end;
+       entry.increment(error)) {
+    names.push_back(Utf8FromPath(entry->path().filename()));
+  }
+  if (!error) return 0;
+  const int value = error.default_error_condition().value();
+  errno = value != 0 ? value : EIO;
+  return -1;
+}
+
+int TakeLock(const Folder& folder, const std::string& name) {
+  return folder.IsOpen() ? TakeLock(folder.PathOf(name)) : NotOpen(folder);
+}
+
+void ReleaseLock(const Folder& folder, const std::string& name, int fd) {
+  ReleaseLock(folder.PathOf(name), fd);
 }
 
 std::string ErrorText(int error) {

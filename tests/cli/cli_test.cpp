@@ -204,7 +204,8 @@ TEST(CommandLine, SecondRunIntoAHeldFolderFailsAtOnce) {
   dir.Write("tree.xml", kTwoPersons);
   std::filesystem::create_directory(dir.Path() / "temp");
   {
-    const auto held = OutputFolderLock::Take(Env::Default(), Utf8FromPath(dir.Path() / "temp"));
+    const Folder folder(Utf8FromPath(dir.Path() / "temp"));
+    const auto held = OutputFolderLock::Take(Env::Default(), folder);
 
     Outcome outcome = RunCli("tree.xml", dir.Path());
 

@@ -41,8 +41,8 @@ class SilentListener : public PassListener {
 class UnreadableFile : public Env {
  public:
   explicit UnreadableFile(std::string unreadable) : unreadable_(std::move(unreadable)) {}
-  int OpenRegularFile(const std::string& path) override {
-    if (path != unreadable_) return Env::OpenRegularFile(path);
+  int OpenRegularFile(const Folder& folder, const std::string& name) override {
+    if (folder.PathOf(name) != unreadable_) return Env::OpenRegularFile(folder, name);
     errno = EACCES;
     return -1;
   }
@@ -55,8 +55,8 @@ class UnreadableFile : public Env {
 class RefusingRemoval : public Env {
  public:
   explicit RefusingRemoval(std::string refused) : refused_(std::move(refused)) {}
-  int Remove(const std::string& path) override {
-    if (path != refused_) return Env::Remove(path);
+  int Remove(const Folder& folder, const std::string& name) override {
+    if (folder.PathOf(name) != refused_) return Env::Remove(folder, name);
     errno = EACCES;
     return -1;
   }
@@ -77,6 +77,7 @@ class PruneTest : public ::testing::Test {
     state_.SourcePath = scratch_.File("tree.xml");
     state_.SummaryPath = scratch_.File("temp/tree.xml");
     state_.OutputDir = scratch_.Dir() + "temp/";
+    folder_ = Folder(state_.OutputDir);
   }
 
   void Convert(const std::string& persons, Env& env = Env::Default()) {
@@ -90,7 +91,7 @@ class PruneTest : public ::testing::Test {
     PruneOutput output;
     output.listed = [this](std::string_view line) { listed_.emplace_back(line); };
     output.complaint = [this](std::string_view line) { complaints_.emplace_back(line); };
-    return Prune(env, state_, *files_, false, output, stop);
+    return Prune(env, folder_, state_, *files_, false, output, stop);
   }
 
   std::filesystem::path PathOf(const std::string& name) const {
@@ -104,6 +105,7 @@ class PruneTest : public ::testing::Test {
 
   ScratchDir scratch_;
   ConversionState state_;
+  Folder folder_;                     // the output folder, held
   SilentListener listener_;           // of the latest Convert
   std::optional<OutputFiles> files_;  // of the latest Convert
   std::vector<std::string> listed_;
@@ -263,7 +265,8 @@ TEST_F(PruneTest, StopEndsItAtTheNextFileAndTheRecordKeepsTheRest) {
   };
   output.complaint = [this](std::string_view line) { complaints_.emplace_back(line); };
 
-  const PruneOutcome outcome = Prune(Env::Default(), state_, *files_, false, output, &stop);
+  const PruneOutcome outcome =
+      Prune(Env::Default(), folder_, state_, *files_, false, output, &stop);
 
   EXPECT_TRUE(outcome.interrupted);
   EXPECT_EQ(outcome.removed, 1u);

@@ -57,22 +57,21 @@ class RecordingListener : public PassListener {
 // place a file of the name in refused.
 class RecordingFileSystem : public Env {
  public:
-  int CreateExclusive(const std::string& path) override {
+  int CreateExclusive(const Folder& folder, const std::string& name) override {
     ++created;
-    return Env::CreateExclusive(path);
+    return Env::CreateExclusive(folder, name);
   }
-  int CreateUnnamed(const std::string& folder) override {
+  int CreateUnnamed(const Folder& folder) override {
     ++created;
     return Env::CreateUnnamed(folder);
   }
-  int Rename(const std::string& from, const std::string& to) override {
-    return Place(NameOf(to), [&] { return Env::Rename(from, to); });
+  int Rename(const Folder& folder, const std::string& from, const std::string& to) override {
+    return Place(to, [&] { return Env::Rename(folder, from, to); });
   }
   // An unnamed file that takes a temporary name is put in place by the rename that follows.
-  int Link(int fd, const std::string& to) override {
-    const std::string name = NameOf(to);
-    if (IsTemporaryName(name)) return Env::Link(fd, to);
-    return Place(name, [&] { return Env::Link(fd, to); });
+  int Link(int fd, const Folder& folder, const std::string& name) override {
+    if (IsTemporaryName(name)) return Env::Link(fd, folder, name);
+    return Place(name, [&] { return Env::Link(fd, folder, name); });
   }
 
   // Whether a file of that name may be put in place; false, with errno set, for the refused name.
@@ -80,10 +79,6 @@ class RecordingFileSystem : public Env {
     if (name != refused) return true;
     errno = EACCES;
     return false;
-  }
-
-  static std::string NameOf(const std::string& path) {
-    return Utf8FromPath(PathFromUtf8(path).filename());
   }
 
   long Placed(std::string_view name) const {

@@ -455,7 +455,8 @@ TEST_F(ConvertTreeTest, OutOfMemoryIsToldInWordsNamingThePerson) {
 TEST_F(ConvertTreeTest, HeldOutputFolderIsRefusedAndLeftoversOfAKilledRunAreRemoved) {
   scratch_.Write("temp/.tomilconv-notes.txt", "the user's");
   {
-    const auto held = OutputFolderLock::Take(Env::Default(), state_.OutputDir);
+    const Folder folder(state_.OutputDir);
+    const auto held = OutputFolderLock::Take(Env::Default(), folder);
     scratch_.Write("temp/.tomilconv-4242-7.tmp", "half a document of the holder's");
 
     EXPECT_THAT(ConvertFailure(R"(<p id="a"/>)"),

@@ -29,7 +29,7 @@ using ::testing::HasSubstr;
 // from both threads at once.
 class LaggingDisk : public Env {
  public:
-  int CreateUnnamed(const std::string& folder) override {
+  int CreateUnnamed(const Folder& folder) override {
     const int fd = Env::CreateUnnamed(folder);
     std::lock_guard lock(mutex_);
     if (fd >= 0 && std::this_thread::get_id() == pass_thread_) {
@@ -60,28 +60,27 @@ class LaggingDisk : public Env {
     return Env::Close(fd);
   }
 
-  int Link(int fd, const std::string& to) override {
+  int Link(int fd, const Folder& folder, const std::string& name) override {
     std::unique_lock lock(mutex_);
     if (!waited_) {
       waited_ = true;
       written_here_seen_.wait_for(lock, std::chrono::seconds(20),
                                   [this] { return files_written_here > 0; });
     }
-    const std::string name = Utf8FromPath(PathFromUtf8(to).filename());
     if (fail_naming_here && written_here_.count(fd) != 0 && refused_name.empty()) {
       refused_name = name;
       errno = EIO;
       return -1;
     }
-    const int result = Env::Link(fd, to);
+    const int result = Env::Link(fd, folder, name);
     if (result == 0) placed.push_back(name);
     return result;
   }
 
-  int Rename(const std::string& from, const std::string& to) override {
-    const int result = Env::Rename(from, to);
+  int Rename(const Folder& folder, const std::string& from, const std::string& to) override {
+    const int result = Env::Rename(folder, from, to);
     std::lock_guard lock(mutex_);
-    if (result == 0) placed.push_back(Utf8FromPath(PathFromUtf8(to).filename()));
+    if (result == 0) placed.push_back(to);
     return result;
   }
 
@@ -119,7 +118,7 @@ class FilesWrittenHereTest : public ConversionTest {
  protected:
   // Only where the platform has files without a name (not on Windows) does the pass write any.
   void SetUp() override {
-    const int probe = Env::Default().CreateUnnamed(state_.OutputDir);
+    const int probe = Env::Default().CreateUnnamed(Folder(state_.OutputDir));
     if (probe < 0) GTEST_SKIP() << "no files without a name here";
     Env::Default().Close(probe);
   }

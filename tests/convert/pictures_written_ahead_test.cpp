@@ -25,18 +25,18 @@ using ::testing::HasSubstr;
 // descriptors are open; it fails the first write with ENOSPC when told to.
 class WritesRecordingFileSystem : public RecordingFileSystem {
  public:
-  int CreateUnnamed(const std::string& folder) override {
+  int CreateUnnamed(const Folder& folder) override {
     return Opened(RecordingFileSystem::CreateUnnamed(folder));
   }
-  int CreateExclusive(const std::string& path) override {
-    return Opened(RecordingFileSystem::CreateExclusive(path));
+  int CreateExclusive(const Folder& folder, const std::string& name) override {
+    return Opened(RecordingFileSystem::CreateExclusive(folder, name));
   }
   // Files opened for reading are closed through it too.
   int OpenForReading(const std::string& path, platform::FileKind& kind) override {
     return Opened(RecordingFileSystem::OpenForReading(path, kind));
   }
-  int OpenRegularFile(const std::string& path) override {
-    return Opened(RecordingFileSystem::OpenRegularFile(path));
+  int OpenRegularFile(const Folder& folder, const std::string& name) override {
+    return Opened(RecordingFileSystem::OpenRegularFile(folder, name));
   }
   long Write(int fd, const void* data, std::size_t size) override {
     if (fail_first_write && writes.empty()) {

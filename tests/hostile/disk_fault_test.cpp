@@ -51,22 +51,22 @@ class FaultyFileSystem : public Env {
     return Fail();
   }
 
-  int ListFolder(const std::string& folder, std::vector<std::string>& names) override {
+  int ListFolder(const Folder& folder, std::vector<std::string>& names) override {
     return step_ == Step::ListFolder ? Fail() : Env::ListFolder(folder, names);
   }
 
-  int CreateExclusive(const std::string& path) override {
+  int CreateExclusive(const Folder& folder, const std::string& name) override {
     const int index = created_++;
     if (index == victim_ && step_ == Step::Create) return Fail();
-    const int fd = Env::CreateExclusive(path);
+    const int fd = Env::CreateExclusive(folder, name);
     if (fd >= 0) {
       file_of_fd_[fd] = index;
-      file_of_temporary_[path] = index;
+      file_of_temporary_[name] = index;
     }
     return fd;
   }
 
-  int CreateUnnamed(const std::string& folder) override {
+  int CreateUnnamed(const Folder& folder) override {
     const int index = created_++;
     if (index == victim_ && step_ == Step::Create) return Fail();
     const int fd = Env::CreateUnnamed(folder);
@@ -92,19 +92,19 @@ class FaultyFileSystem : public Env {
     return victim && step_ == Step::Close ? Fail() : result;
   }
 
-  int Rename(const std::string& from, const std::string& to) override {
+  int Rename(const Folder& folder, const std::string& from, const std::string& to) override {
     const int index = file_of_temporary_.at(from);
-    return Place(index, to, [&] { return Env::Rename(from, to); });
+    return Place(index, to, [&] { return Env::Rename(folder, from, to); });
   }
 
   // An unnamed file is put in place by its link, unless it takes a temporary name first.
-  int Link(int fd, const std::string& to) override {
+  int Link(int fd, const Folder& folder, const std::string& name) override {
     const int index = file_of_fd_.at(fd);
-    if (IsTemporaryName(fs::path(to).filename().string())) {
-      file_of_temporary_[to] = index;
-      return Env::Link(fd, to);
+    if (IsTemporaryName(name)) {
+      file_of_temporary_[name] = index;
+      return Env::Link(fd, folder, name);
     }
-    return Place(index, to, [&] { return Env::Link(fd, to); });
+    return Place(index, name, [&] { return Env::Link(fd, folder, name); });
   }
 
   // The names of the files, in the order they were created (as far as they were put in place),
@@ -122,7 +122,7 @@ class FaultyFileSystem : public Env {
  private:
   template <typename PutInPlace>
   int Place(int index, const std::string& to, PutInPlace put_in_place) {
-    names_[index] = fs::path(to).filename().string();
+    names_[index] = to;
     if (index == victim_ && step_ == Step::Rename) return Fail();
     const int result = put_in_place();
     if (result == 0) placed_.insert(names_[index]);

@@ -2,8 +2,10 @@
 // reached; the lock file is never followed through a link nor taken from something not of ours;
 // the names of the converter's own files are never an output's.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -117,7 +119,7 @@ TEST_P(LockPlaceTest, IsRefusedWithAClearMessage) {
   ScratchDir root;
   const fs::path lock = root.Path() / kLockFileName;
   GetParam().occupy(lock);
-  const std::string folder = root.Dir();
+  const Folder folder(root.Dir());
 
   for (const bool writable_only : {false, true}) {
     try {
@@ -156,6 +158,61 @@ TEST(ReservedNames, SourceNamedLikeTheConvertersOwnFilesIsRefused) {
         << name;
     EXPECT_TRUE(fs::is_empty(root.Path() / "temp")) << name;
   }
+}
+
+// The real file system, on which someone exchanges the output folder for a link to another folder
+// once the run has put some of its files in place.
+class SwappedPartWay : public Env {
+ public:
+  SwappedPartWay(fs::path folder, fs::path link, int after)
+      : folder_(std::move(folder)), link_(std::move(link)), after_(after) {}
+
+  int Link(int fd, const Folder& folder, const std::string& name) override {
+    CountAndSwap(name);
+    return Env::Link(fd, folder, name);
+  }
+  int Rename(const Folder& folder, const std::string& from, const std::string& to) override {
+    CountAndSwap(to);
+    return Env::Rename(folder, from, to);
+  }
+  bool swapped = false;
+
+ private:
+  void CountAndSwap(const std::string& name) {
+    if (IsTemporaryName(name) || ++placed_ != after_) return;
+    swapped = ::renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE) == 0;
+  }
+  const fs::path folder_;
+  const fs::path link_;
+  const int after_;
+  int placed_ = 0;
+};
+
+// The output folder is held for the whole run: swapped for a link part-way, it keeps every output,
+// and the folder the link leads to never receives one.
+TEST(HeldFolder, SwappedForALinkPartWayReceivesEveryOutputAndTheOtherNone) {
+  ScratchDir root;
+  const RunPaths paths(root.Path());
+  std::string persons;
+  for (int id = 1; id <= 200; ++id) {
+    persons += "<p id=\"" + std::to_string(id) + "\"><photo b64=\"T\">QUJD</photo><file>" +
+               std::to_string(id) + ".jpg</file></p>";
+  }
+  root.Write("tree.xml", "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers>" + persons +
+                             "</Pers></tomilrecord>");
+  fs::create_directory(paths.output);
+  root.Write("other/keep.txt", "someone else's");
+  fs::create_directory_symlink(root.Path() / "other", root.Path() / "swap");
+  SwappedPartWay env(paths.output, root.Path() / "swap", 100);
+
+  EXPECT_EQ(Convert(paths, false, env), std::nullopt);
+
+  ASSERT_TRUE(env.swapped) << "the folder was not exchanged part-way";
+  EXPECT_EQ(FileNames(root.Path() / "other"), std::vector<std::string>{"keep.txt"});
+  EXPECT_EQ(ReadFile(root.Path() / "other/keep.txt"), "someone else's");
+  // The folder itself, under the link's old name now, holds the summary and every person's files.
+  EXPECT_EQ(FileNames(root.Path() / "swap").size(), 1u + 2 * 200);
+  ExpectCleanOutput(root.Path() / "swap");
 }
 
 }  // namespace

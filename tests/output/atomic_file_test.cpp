@@ -13,6 +13,7 @@
 
 #include "base/errors.h"
 #include "output/own_files.h"
+#include "testing/held_file.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {
@@ -23,8 +24,10 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::ThrowsMessage;
+using tomil::testing::HeldFile;
 using tomil::testing::ReadFile;
 using tomil::testing::ScratchDir;
+using tomil::testing::WriteFileAt;
 
 // A file of a picture's size: comparing it with an earlier file takes several reads.
 const std::string kLargeContent = [] {
@@ -46,7 +49,8 @@ TEST(AtomicFileTest, AppearsWithEverythingWrittenOnlyOnCommit) {
   ScratchDir dir;
   const std::string target = dir.File("7.xml");
   {
-    AtomicFile file(Env::Default(), target);
+    const HeldFile at(target);
+    AtomicFile file(Env::Default(), at.folder, at.name);
     file.Write("head,");
     file.Write(kLargeContent);
     file.Write(",tail");
@@ -62,7 +66,8 @@ TEST(AtomicFileTest, AppearsWithEverythingWrittenOnlyOnCommit) {
 // written.
 TEST(AtomicFileTest, NewFileIsSeenUnderNoOtherName) {
   ScratchDir dir;
-  AtomicFile file(Env::Default(), dir.File("7.xml"));
+  const HeldFile at(dir.File("7.xml"));
+  AtomicFile file(Env::Default(), at.folder, at.name);
   file.Write(kLargeContent);
   EXPECT_THAT(Entries(dir.Path()), IsEmpty());
   file.Commit();
@@ -75,7 +80,8 @@ TEST(AtomicFileTest, NewFileIsSeenUnderNoOtherName) {
 TEST(AtomicFileTest, FileAppearingAtTheTargetMeanwhileIsReplaced) {
   ScratchDir dir;
   const std::string target = dir.File("7.xml");
-  AtomicFile file(Env::Default(), target);
+  const HeldFile at(target);
+  AtomicFile file(Env::Default(), at.folder, at.name);
   file.Write(kLargeContent);
   dir.Write("7.xml", "someone else's");
   EXPECT_TRUE(file.Commit());
@@ -88,9 +94,9 @@ TEST(AtomicFileTest, FileAppearingAtTheTargetMeanwhileIsReplaced) {
 TEST(AtomicFileTest, FileSaidToBeAbsentIsWrittenWithoutLookingAtTheTarget) {
   ScratchDir dir;
   const std::string target = dir.Write("7.xml", kLargeContent);
-  EXPECT_FALSE(WriteFileAtomically(Env::Default(), target, kLargeContent).written);
-  EXPECT_TRUE(WriteFileAtomically(Env::Default(), target, kLargeContent, AtomicFile::Earlier::None)
-                  .written);
+  EXPECT_FALSE(WriteFileAt(Env::Default(), target, kLargeContent).written);
+  EXPECT_TRUE(
+      WriteFileAt(Env::Default(), target, kLargeContent, AtomicFile::Earlier::None).written);
   EXPECT_EQ(ReadFile(target), kLargeContent);
   EXPECT_THAT(Entries(dir.Path()), ElementsAre("7.xml"));
 }
@@ -101,15 +107,16 @@ TEST(AtomicFileTest, FileSaidToBeAbsentIsWrittenWithoutLookingAtTheTarget) {
 TEST(AtomicFileTest, FileWrittenWithoutANameIsNamedOnCommitOnly) {
   ScratchDir dir;
   const std::string target = dir.File("7.xml");
+  const HeldFile at(target);
   {
-    AtomicFile file(Env::Default(), target,
-                    UnnamedFile::WriteWhole(Env::Default(), dir.Dir(), kLargeContent));
+    AtomicFile file(Env::Default(), at.folder, at.name,
+                    UnnamedFile::WriteWhole(Env::Default(), at.folder, kLargeContent));
     EXPECT_THAT(Entries(dir.Path()), IsEmpty());
   }
   EXPECT_THAT(Entries(dir.Path()), IsEmpty());
 
-  AtomicFile file(Env::Default(), target,
-                  UnnamedFile::WriteWhole(Env::Default(), dir.Dir(), kLargeContent));
+  AtomicFile file(Env::Default(), at.folder, at.name,
+                  UnnamedFile::WriteWhole(Env::Default(), at.folder, kLargeContent));
   dir.Write("7.xml", "someone else's");
   EXPECT_TRUE(file.Commit());
   EXPECT_EQ(ReadFile(target), kLargeContent);
@@ -120,7 +127,8 @@ TEST(AtomicFileTest, FileWrittenWithoutANameIsNamedOnCommitOnly) {
 TEST(AtomicFileTest, WithoutCommitLeavesNeitherFileNorTemporary) {
   ScratchDir dir;
   {
-    AtomicFile file(Env::Default(), dir.File("7.xml"));
+    const HeldFile at(dir.File("7.xml"));
+    AtomicFile file(Env::Default(), at.folder, at.name);
     file.Write(kLargeContent);
   }
   EXPECT_THAT(Entries(dir.Path()), IsEmpty());
@@ -129,7 +137,8 @@ TEST(AtomicFileTest, WithoutCommitLeavesNeitherFileNorTemporary) {
 TEST(AtomicFileTest, EarlierFileStaysIntactUntilCommit) {
   ScratchDir dir;
   const std::string target = dir.Write("7.xml", "earlier");
-  AtomicFile file(Env::Default(), target);
+  const HeldFile at(target);
+  AtomicFile file(Env::Default(), at.folder, at.name);
   file.Write(kLargeContent);
   EXPECT_EQ(ReadFile(target), "earlier");
   file.Commit();
@@ -140,7 +149,7 @@ TEST(AtomicFileTest, EarlierFileStaysIntactUntilCommit) {
 TEST(AtomicFileTest, WriteFileAtomicallyReplacesALongerFile) {
   ScratchDir dir;
   const std::string target = dir.Write("p_a.jpg", kLargeContent);
-  WriteFileAtomically(Env::Default(), target, "short");
+  WriteFileAt(Env::Default(), target, "short");
   EXPECT_EQ(ReadFile(target), "short");
   EXPECT_THAT(Entries(dir.Path()), ElementsAre("p_a.jpg"));
 }
@@ -152,10 +161,10 @@ class FaultyFileSystem : public Env {
  public:
   FaultyFileSystem(Step step, int error) : step_(step), error_(error) {}
 
-  int CreateExclusive(const std::string& path) override {
-    return step_ == Step::Create ? Refuse() : Env::CreateExclusive(path);
+  int CreateExclusive(const Folder& folder, const std::string& name) override {
+    return step_ == Step::Create ? Refuse() : Env::CreateExclusive(folder, name);
   }
-  int CreateUnnamed(const std::string& folder) override {
+  int CreateUnnamed(const Folder& folder) override {
     return step_ == Step::Create ? Refuse() : Env::CreateUnnamed(folder);
   }
   long Write(int fd, const void* data, std::size_t size) override {
@@ -165,13 +174,12 @@ class FaultyFileSystem : public Env {
     int result = Env::Close(fd);  // the descriptor is gone either way, as with close(2)
     return step_ == Step::Close ? Refuse() : result;
   }
-  int Rename(const std::string& from, const std::string& to) override {
-    return step_ == Step::Rename ? Refuse() : Env::Rename(from, to);
+  int Rename(const Folder& folder, const std::string& from, const std::string& to) override {
+    return step_ == Step::Rename ? Refuse() : Env::Rename(folder, from, to);
   }
   // Linking an unnamed file at the target puts it in place, as a rename does.
-  int Link(int fd, const std::string& to) override {
-    const bool temporary = IsTemporaryName(std::filesystem::path(to).filename().string());
-    return step_ == Step::Rename && !temporary ? Refuse() : Env::Link(fd, to);
+  int Link(int fd, const Folder& folder, const std::string& name) override {
+    return step_ == Step::Rename && !IsTemporaryName(name) ? Refuse() : Env::Link(fd, folder, name);
   }
 
  private:
@@ -197,7 +205,7 @@ TEST_P(AtomicFileFaultTest, NamesTargetAndReasonAndKeepsEarlierFile) {
   const std::string target = dir.Write("7.xml", "earlier");
   FaultyFileSystem faulty(GetParam().step, GetParam().error);
   {
-    EXPECT_THAT([&] { WriteFileAtomically(faulty, target, GetParam().content); },
+    EXPECT_THAT([&] { WriteFileAt(faulty, target, GetParam().content); },
                 ThrowsMessage<FileError>(
                     AllOf(HasSubstr(target), HasSubstr(std::strerror(GetParam().error)))));
   }
@@ -212,7 +220,7 @@ TEST_P(AtomicFileFaultTest, NamesTargetAndReasonAndLeavesNoFile) {
   const std::string target = dir.File("7.xml");
   FaultyFileSystem faulty(GetParam().step, GetParam().error);
   {
-    EXPECT_THAT([&] { WriteFileAtomically(faulty, target, GetParam().content); },
+    EXPECT_THAT([&] { WriteFileAt(faulty, target, GetParam().content); },
                 ThrowsMessage<FileError>(
                     AllOf(HasSubstr(target), HasSubstr(std::strerror(GetParam().error)))));
   }
@@ -246,7 +254,7 @@ TEST(AtomicFileTest, ContinuesShortAndInterruptedWrites) {
   ScratchDir dir;
   const std::string target = dir.File("7.xml");
   ChunkedFileSystem chunked;
-  WriteFileAtomically(chunked, target, kLargeContent);
+  WriteFileAt(chunked, target, kLargeContent);
   EXPECT_GT(chunked.calls, 2);
   EXPECT_EQ(ReadFile(target), kLargeContent);
 }
@@ -254,14 +262,16 @@ TEST(AtomicFileTest, ContinuesShortAndInterruptedWrites) {
 TEST(AtomicFileTest, RefusesATooLongNameBeforeCreatingAnything) {
   ScratchDir dir;
   // No platform takes a file name of more than 255 characters.
-  EXPECT_THROW(AtomicFile(Env::Default(), dir.File(std::string(256, 'n'))), FileError);
+  const HeldFile at(dir.File(std::string(256, 'n')));
+  EXPECT_THROW(AtomicFile(Env::Default(), at.folder, at.name), FileError);
   EXPECT_THAT(Entries(dir.Path()), IsEmpty());
 }
 
 TEST(AtomicFileTest, MissingFolderFailsNamingTheTarget) {
   ScratchDir dir;
   const std::string target = dir.File("missing/7.xml");
-  EXPECT_THAT([&] { AtomicFile file(Env::Default(), target); },
+  const HeldFile at(target);
+  EXPECT_THAT([&] { AtomicFile file(Env::Default(), at.folder, at.name); },
               ThrowsMessage<FileError>(AllOf(HasSubstr(target), HasSubstr(std::strerror(ENOENT)))));
   EXPECT_THAT(Entries(dir.Path()), IsEmpty());
 }

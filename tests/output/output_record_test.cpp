@@ -39,7 +39,10 @@ class CountingReads : public Env {
 
 class OutputRecordTest : public ::testing::Test {
  protected:
-  std::string RecordPath() const { return OutputRecordPath(dir_.Dir(), "tree.xml"); }
+  std::string RecordPath() const { return dir_.Dir() + RecordName("tree.xml"); }
+  OutputRecord Read(Env& env = Env::Default()) const {
+    return ReadOutputRecord(env, Folder(dir_.Dir()), RecordName("tree.xml"));
+  }
   std::string WriteRecord(std::string_view text) const {
     return dir_.Write(RecordName("tree.xml"), text);
   }
@@ -59,9 +62,9 @@ TEST_F(OutputRecordTest, KeepsEachFileWithItsStampAndAnyName) {
     files.push_back({names[k], {{2049, 1000 + k}, 10 * k, -5 + static_cast<long long>(k)}});
   }
   files.push_back({"1.xml", {{1, 1}, 1, 1}});  // the same name again: the first stays
-  WriteOutputRecord(Env::Default(), RecordPath(), "tree.xml", files);
+  WriteOutputRecord(Env::Default(), Folder(dir_.Dir()), "tree.xml", files);
 
-  const OutputRecord record = ReadOutputRecord(Env::Default(), RecordPath());
+  const OutputRecord record = Read();
   ASSERT_EQ(record.state, State::Read) << record.problem;
   ASSERT_EQ(record.files.size(), names.size());
   for (std::size_t k = 0; k < names.size(); ++k) {
@@ -73,15 +76,13 @@ TEST_F(OutputRecordTest, KeepsEachFileWithItsStampAndAnyName) {
   }
 }
 
-TEST_F(OutputRecordTest, NoRecordIsNone) {
-  EXPECT_EQ(ReadOutputRecord(Env::Default(), RecordPath()).state, State::None);
-}
+TEST_F(OutputRecordTest, NoRecordIsNone) { EXPECT_EQ(Read().state, State::None); }
 
 // An earlier version's record names files without their stamps: it is read, and none of its files
 // can match one on the disk.
 TEST_F(OutputRecordTest, RecordOfNamesOnlyIsReadWithoutStamps) {
   WriteRecord("# tomilconv: files written here for tree.xml\n2.xml\np_a.jpg\r\n");
-  const OutputRecord record = ReadOutputRecord(Env::Default(), RecordPath());
+  const OutputRecord record = Read();
   ASSERT_EQ(record.state, State::Read);
   ASSERT_EQ(record.files.size(), 2u);
   EXPECT_EQ(record.files[1].name, "p_a.jpg");
@@ -100,7 +101,7 @@ class DamagedRecordTest : public OutputRecordTest,
 // One line that is not sound is enough: nothing of the record is trusted, never part of it.
 TEST_P(DamagedRecordTest, IsTrustedInNothing) {
   WriteRecord(GetParam().text);
-  const OutputRecord record = ReadOutputRecord(Env::Default(), RecordPath());
+  const OutputRecord record = Read();
   EXPECT_EQ(record.state, State::Damaged);
   EXPECT_TRUE(record.files.empty());
   EXPECT_THAT(record.problem, HasSubstr(RecordPath()));
@@ -146,7 +147,7 @@ TEST_F(OutputRecordTest, HugeFileIsRefusedWithoutBeingReadWhole) {
     const std::string path = WriteRecord(start);
     std::filesystem::resize_file(PathFromUtf8(path), std::uintmax_t{1} << 30);
     CountingReads env;
-    const OutputRecord record = ReadOutputRecord(env, RecordPath());
+    const OutputRecord record = Read(env);
     EXPECT_EQ(record.state, State::Damaged);
     EXPECT_LE(env.read, std::uint64_t{64} << 10);
   }
@@ -159,14 +160,14 @@ TEST_F(OutputRecordTest, LargeRecordMustHaveTheFilesOfItsFolder) {
     text += "1 2 3 4 " + std::to_string(k) + "-a-long-name-of-a-person-document.xml\n";
   }
   WriteRecord(text);
-  const OutputRecord record = ReadOutputRecord(Env::Default(), RecordPath());
+  const OutputRecord record = Read();
   EXPECT_EQ(record.state, State::Damaged);
   EXPECT_THAT(record.problem, HasSubstr("larger than a record of its folder can be"));
 }
 
 TEST_F(OutputRecordTest, FolderInItsPlaceCannotBeRead) {
   std::filesystem::create_directory(PathFromUtf8(RecordPath()));
-  const OutputRecord record = ReadOutputRecord(Env::Default(), RecordPath());
+  const OutputRecord record = Read();
   EXPECT_EQ(record.state, State::Unreadable);
   EXPECT_THAT(record.problem, HasSubstr("is no regular file"));
 }

@@ -10,25 +10,28 @@
 #include <vector>
 
 #include "output/atomic_file.h"
+#include "testing/held_file.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::HeldFile;
 using testing::ReadFile;
 using testing::ScratchDir;
+using testing::WriteFileAt;
 
 // The real file system, counting the files it creates and puts in place.
 class CountingFileSystem : public Env {
  public:
-  int CreateExclusive(const std::string& path) override {
+  int CreateExclusive(const Folder& folder, const std::string& name) override {
     ++created;
-    return Env::CreateExclusive(path);
+    return Env::CreateExclusive(folder, name);
   }
-  int Rename(const std::string& from, const std::string& to) override {
+  int Rename(const Folder& folder, const std::string& from, const std::string& to) override {
     ++renamed;
-    return Env::Rename(from, to);
+    return Env::Rename(folder, from, to);
   }
   int created = 0;
   int renamed = 0;
@@ -44,7 +47,8 @@ std::string Content(char last = 'z') {
 
 // Writes bytes to target in uneven pieces, as the summary is written; returns what Commit says.
 bool WriteInPieces(Env& env, const std::string& target, const std::string& bytes) {
-  AtomicFile file(env, target);
+  const HeldFile held(target);
+  AtomicFile file(env, held.folder, held.name);
   for (std::size_t at = 0; at < bytes.size();) {
     const std::size_t piece = std::min<std::size_t>(bytes.size() - at, 7'000 + at % 50'000);
     file.Write(std::string_view(bytes).substr(at, piece));
@@ -68,7 +72,7 @@ TEST(UnchangedFileTest, SameBytesLeaveTheFileUntouched) {
   CountingFileSystem files;
 
   EXPECT_FALSE(WriteInPieces(files, target, Content()));
-  EXPECT_FALSE(WriteFileAtomically(files, target, Content()).written);
+  EXPECT_FALSE(WriteFileAt(files, target, Content()).written);
 
   EXPECT_EQ(files.created, 0);
   EXPECT_EQ(files.renamed, 0);
@@ -117,7 +121,7 @@ TEST(UnchangedFileTest, LinkAtThePathIsReplacedNotFollowed) {
   std::filesystem::create_symlink(elsewhere, target, error);
   if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
 
-  EXPECT_TRUE(WriteFileAtomically(Env::Default(), target, Content()).written);
+  EXPECT_TRUE(WriteFileAt(Env::Default(), target, Content()).written);
 
   EXPECT_FALSE(std::filesystem::is_symlink(target));
   EXPECT_EQ(ReadFile(target), Content());

@@ -36,7 +36,7 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
 TEST(WindowsPlatformTest, ReplacesAnExistingFileInOneStep) {
   ScratchDir dir;
   const std::string target = dir.Write("7.xml", "old and longer");
-  WriteFileAtomically(Env::Default(), target, "new");
+  WriteFileAt(Env::Default(), target, "new");
   EXPECT_EQ(ReadFile(PathFromUtf8(target)), "new");
   EXPECT_THAT(Names(dir.Path()), ElementsAre("7.xml"));  // no temporary file left
 }
@@ -47,7 +47,7 @@ TEST(WindowsPlatformTest, RerunLeavesTheFileUnderTheNewSpelling) {
   for (const char* bytes : {"same", "other"}) {
     ScratchDir dir;
     dir.Write("A.xml", "same");
-    WriteFileAtomically(Env::Default(), dir.File("a.xml"), bytes);
+    WriteFileAt(Env::Default(), dir.File("a.xml"), bytes);
     EXPECT_THAT(Names(dir.Path()), ElementsAre("a.xml")) << bytes;
     EXPECT_EQ(ReadFile(dir.Path() / "a.xml"), bytes);
   }
@@ -56,7 +56,7 @@ TEST(WindowsPlatformTest, RerunLeavesTheFileUnderTheNewSpelling) {
 TEST(WindowsPlatformTest, ReplacingAFolderFailsAndKeepsIt) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.Path() / "7.xml");
-  EXPECT_THAT([&] { WriteFileAtomically(Env::Default(), dir.File("7.xml"), "new"); },
+  EXPECT_THAT([&] { WriteFileAt(Env::Default(), dir.File("7.xml"), "new"); },
               ThrowsMessage<FileError>(AllOf(HasSubstr("cannot replace"), HasSubstr("7.xml"))));
   EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "7.xml"));
   EXPECT_THAT(Names(dir.Path()), ElementsAre("7.xml"));
@@ -66,7 +66,7 @@ TEST(WindowsPlatformTest, CyrillicNamesAreWrittenAndReadAsTheyAre) {
   ScratchDir dir;
   const std::string folder = dir.Dir() + "Семёновы/";
   std::filesystem::create_directory(PathFromUtf8(folder));
-  WriteFileAtomically(Env::Default(), folder + "p_фото №1.jpg", "JPEG");
+  WriteFileAt(Env::Default(), folder + "p_фото №1.jpg", "JPEG");
   dir.Write("Семёновы/древо.xml", "<?xml version=\"1.0\"?><r>ё</r>");
 
   EXPECT_THAT(Names(PathFromUtf8(folder)), ElementsAre("p_фото №1.jpg", "древо.xml"));
@@ -97,14 +97,14 @@ std::string PathOfLength(const ScratchDir& dir, std::size_t length) {
 TEST(WindowsPlatformTest, PathsUpTo259CharactersAreWritten) {
   ScratchDir dir;
   const std::string path = PathOfLength(dir, 259);
-  WriteFileAtomically(Env::Default(), path, "x");
+  WriteFileAt(Env::Default(), path, "x");
   EXPECT_EQ(ReadFile(PathFromUtf8(path)), "x");
 }
 
 TEST(WindowsPlatformTest, LongerPathsAreRefusedBeforeAnythingIsCreated) {
   ScratchDir dir;
   const std::string path = PathOfLength(dir, 260);
-  EXPECT_THAT([&] { WriteFileAtomically(Env::Default(), path, "x"); },
+  EXPECT_THAT([&] { WriteFileAt(Env::Default(), path, "x"); },
               ThrowsMessage<FileError>(AllOf(HasSubstr(path), HasSubstr("259 characters"))));
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
@@ -116,9 +116,9 @@ TEST(WindowsPlatformTest, VerbatimPathsLongerThan259CharactersAreWritten) {
   std::filesystem::create_directory(PathFromUtf8(folder));
   const std::string path = folder + "\\" + std::string(150, 'n') + ".xml";
   ASSERT_GT(path.size(), 300u);
-  WriteFileAtomically(Env::Default(), "\\\\?\\" + path, "x");
+  WriteFileAt(Env::Default(), "\\\\?\\" + path, "x");
   EXPECT_EQ(ReadFile(PathFromUtf8(path)), "x");
-  EXPECT_THAT([&] { WriteFileAtomically(Env::Default(), path, "y"); },
+  EXPECT_THAT([&] { WriteFileAt(Env::Default(), path, "y"); },
               ThrowsMessage<FileError>(HasSubstr("259 characters")));
 }
 
@@ -171,7 +171,7 @@ TEST(WindowsPlatformTest, FileHeldByAnotherProgramIsSaidToBeInUse) {
       [&] { document.OpenFile(path); },
       ThrowsMessage<XmlError>(HasSubstr("cannot read " + path + ": in use by another program")));
   EXPECT_THAT(
-      [&] { WriteFileAtomically(Env::Default(), path, "<new/>"); },
+      [&] { WriteFileAt(Env::Default(), path, "<new/>"); },
       ThrowsMessage<FileError>(AllOf(HasSubstr(path), HasSubstr(": in use by another program"))));
 
   CloseHandle(held);
@@ -182,7 +182,7 @@ TEST(WindowsPlatformTest, FileHeldByAnotherProgramIsSaidToBeInUse) {
 TEST(WindowsPlatformTest, ErrorsReadAsOnOtherPlatforms) {
   ScratchDir dir;
   const std::string target = dir.File("missing/7.xml");
-  EXPECT_THAT([&] { WriteFileAtomically(Env::Default(), target, "x"); },
+  EXPECT_THAT([&] { WriteFileAt(Env::Default(), target, "x"); },
               ThrowsMessage<FileError>(
                   AllOf(HasSubstr("cannot create " + target), HasSubstr("No such file"))));
 }
