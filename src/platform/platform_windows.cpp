@@ -193,7 +193,15 @@ int OpenRegularFile(const std::string& path) {
   HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FailWithLastError();
+  if (file == INVALID_HANDLE_VALUE) {
+    // A folder is refused as "access denied" where it is opened as a file: it is no regular file.
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    const bool folder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    errno = error == ERROR_ACCESS_DENIED && folder ? EINVAL : ErrnoOf(error);
+    return -1;
+  }
   BY_HANDLE_FILE_INFORMATION information{};
   const DWORD unwanted =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;

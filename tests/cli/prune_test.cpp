@@ -75,8 +75,8 @@ class PruneTest : public ::testing::Test {
   PruneTest() {
     std::filesystem::create_directory(scratch_.Path() / "temp");
     state_.SourcePath = scratch_.File("tree.xml");
-    state_.SummaryPath = scratch_.File("temp/tree.xml");
     state_.OutputDir = scratch_.Dir() + "temp/";
+    state_.SummaryPath = state_.OutputDir + "tree.xml";
     folder_ = Folder(state_.OutputDir);
   }
 

@@ -162,8 +162,8 @@ class ConversionTest : public ::testing::Test {
   ConversionTest() {
     std::filesystem::create_directory(scratch_.Path() / "temp");
     state_.SourcePath = scratch_.File("tree.xml");
-    state_.SummaryPath = scratch_.File("temp/tree.xml");
     state_.OutputDir = scratch_.Dir() + "temp/";
+    state_.SummaryPath = state_.OutputDir + "tree.xml";
   }
 
   void WriteSource(std::string_view xml) { scratch_.Write("tree.xml", xml); }

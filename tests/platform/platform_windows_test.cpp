@@ -12,6 +12,7 @@
 #include "base/utf8_path.h"
 #include "output/atomic_file.h"
 #include "platform/platform.h"
+#include "testing/held_file.h"
 #include "testing/scratch_dir.h"
 #include "xml/xml_document.h"
 
@@ -22,6 +23,7 @@ using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::ReadFile;
+using testing::WriteFileAt;
 using testing::ScratchDir;
 using ::testing::ThrowsMessage;
 
