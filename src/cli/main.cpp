@@ -41,9 +41,11 @@ constexpr const char* kFooter = N_(
     "The output folder is held for the whole run: a second conversion into the same folder, by\n"
     "either program, fails at once with a message saying so. Temporary files that a killed run\n"
     "left there are removed by the next run. Each successful run records the files it wrote in\n"
-    "the folder (.tomilconv-record-*, one record per export); --prune removes only files that\n"
-    "such a record of the same export names, that this run did not write, and that are still\n"
-    "regular files. A folder without a record prunes nothing.\n"
+    "the folder (.tomilconv-record-*, one record per export), each with its identity, size and\n"
+    "time; --prune removes only files that such a record of the same export names, that this\n"
+    "run did not write, and that are still exactly as recorded. A file changed since, or the\n"
+    "source, is kept and named. A folder without a record, or a record that cannot be trusted\n"
+    "or read, prunes nothing.\n"
     "\n"
     "Where one output of the run replaces another (two pictures under one file name, two persons\n"
     "with the same id, a picture named like a document), a warning names the file and both\n"
@@ -55,9 +57,10 @@ constexpr const char* kFooter = N_(
     "           person's position and id\n"
     "  2        a usage error\n"
     "  3        the conversion is complete, but --prune could not remove every stale file (each\n"
-    "           is named) or could not write its list\n"
+    "           is named), could not trust or read a record, or could not write its list\n"
     "  128 + N  interrupted by signal N (130 for Ctrl-C, 143 for SIGTERM): every file already in\n"
-    "           place is whole, no temporary file is left, the earlier summary is kept");
+    "           place is whole, no temporary file is left, the earlier summary is kept; --prune\n"
+    "           stops at the next file, and the record still names the rest");
 
 struct Options {
   std::string source;
@@ -117,9 +120,10 @@ void DefineOptions(CLI::App& app, Options& options) {
       "--prune", options.prune,
       tomil::Translate(
           "After a successful conversion, remove the files that earlier conversions of the same "
-          "export recorded in the output folder and that this run did not write (persons and "
-          "pictures the tree no longer has), and list them; never a file the record does not "
-          "name, and nothing after a failure"));
+          "export recorded in the output folder, that this run did not write and that are still "
+          "exactly as recorded (persons and pictures the tree no longer has), and list them; "
+          "never a file the record does not name or that changed since, and nothing after a "
+          "failure"));
   app.add_flag("--dry-run", options.dry_run,
                tomil::Translate("With --prune: only list what would be removed"))
       ->needs(prune);
