@@ -1,6 +1,9 @@
 #include "convert/run_record.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <numeric>
 
 #include "base/translation.h"
 #include "output/own_files.h"
@@ -74,14 +77,24 @@ EarlierOutputs CheckEarlierOutputs(Env& env, const Folder& folder, const Convers
 void RecordOutputs(Env& env, const Folder& folder, const ConversionState& state,
                    const OutputFiles& files, const std::vector<RecordedFile>& earlier) {
   if (files.Recorded.state == OutputRecord::State::Unreadable) return;
+  // This run's files, numbered as the pass numbered them, then the earlier ones.
   const std::vector<std::string_view> names = files.Names.Names();
-  std::vector<FileToRecord> recorded;
-  recorded.reserve(names.size() + earlier.size());
-  for (std::uint32_t number = 0; number < names.size(); ++number) {
-    recorded.push_back({names[number], files.Stamps.Of(number)});
+  const auto name_of = [&](std::uint32_t file) {
+    return file < names.size() ? names[file] : std::string_view(earlier[file - names.size()].name);
+  };
+  const auto stamp_of = [&](std::uint32_t file) {
+    return file < names.size() ? files.Stamps.Of(file) : earlier[file - names.size()].stamp;
+  };
+  std::vector<std::uint32_t> order(names.size() + earlier.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return name_of(a) < name_of(b); });
+  OutputRecordWriter record(env, folder, SummaryName(state));
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k > 0 && name_of(order[k]) == name_of(order[k - 1])) continue;
+    record.Add(name_of(order[k]), stamp_of(order[k]));
   }
-  for (const RecordedFile& file : earlier) recorded.push_back({file.name, file.stamp});
-  WriteOutputRecord(env, folder, SummaryName(state), std::move(recorded));
+  record.Commit();
 }
 
 void RecordOutputs(Env& env, const Folder& folder, const ConversionState& state,

@@ -30,6 +30,7 @@ class AtomicFile {
 
   // The file name in folder, which outlives the AtomicFile.
   AtomicFile(Env& env, const Folder& folder, std::string name, Earlier known = Earlier::Unknown);
+  AtomicFile(Env& env, Folder&& folder, std::string name, Earlier known = Earlier::Unknown) = delete;
   // The file's bytes, all of them, written already into written (on another thread, say): Commit
   // gives it the target's name, or replaces whatever came there meanwhile, as for Earlier::None.
   AtomicFile(Env& env, const Folder& folder, std::string name, UnnamedFile written);

@@ -274,29 +274,35 @@ OutputRecord ReadOutputRecord(Env& env, const Folder& folder, const std::string&
   return record;
 }
 
-void WriteOutputRecord(Env& env, const Folder& folder, std::string_view summary_name,
-                       std::vector<FileToRecord> files) {
-  std::stable_sort(files.begin(), files.end(),
-                   [](const FileToRecord& a, const FileToRecord& b) { return a.name < b.name; });
-  files.erase(
-      std::unique(files.begin(), files.end(),
-                  [](const FileToRecord& a, const FileToRecord& b) { return a.name == b.name; }),
-      files.end());
-  // A record of a large tree lists a million files: its text is made in one piece.
-  constexpr std::size_t kStampDigits = 4 * 21;
-  std::size_t size = kHeading.size() + summary_name.size() + 1;
-  for (const FileToRecord& file : files) size += kStampDigits + file.name.size() + 1;
-  std::string text;
-  text.reserve(size);
-  text += kHeading;
-  AppendEscaped(text, summary_name);
-  text += '\n';
-  for (const FileToRecord& file : files) {
-    AppendStamp(text, file.stamp);
-    AppendEscaped(text, file.name);
-    text += '\n';
-  }
-  WriteFileAtomically(env, folder, RecordName(summary_name), text);
+// Pieces of this size go to the file: a write each, and little memory.
+constexpr std::size_t kRecordPiece = 256 << 10;
+
+OutputRecordWriter::OutputRecordWriter(Env& env, const Folder& folder,
+                                       std::string_view summary_name)
+    : file_(env, folder, RecordName(summary_name)) {
+  piece_.reserve(kRecordPiece + kLongestLine);
+  piece_ += kHeading;
+  AppendEscaped(piece_, summary_name);
+  piece_ += '\n';
+}
+
+void OutputRecordWriter::Add(std::string_view name, const platform::FileStamp& stamp) {
+  AppendStamp(piece_, stamp);
+  AppendEscaped(piece_, name);
+  piece_ += '\n';
+  WriteIfFull();
+}
+
+void OutputRecordWriter::WriteIfFull() {
+  if (piece_.size() < kRecordPiece) return;
+  file_.Write(piece_);
+  piece_.clear();
+}
+
+void OutputRecordWriter::Commit() {
+  file_.Write(piece_);
+  piece_.clear();
+  file_.Commit();
 }
 
 }  // namespace tomil

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/atomic_file.h"
 #include "platform/env.h"
 #include "platform/platform.h"
 
@@ -48,16 +49,23 @@ struct OutputRecord {
 // NUL, or names a file of the converter's own) makes the whole record Damaged.
 OutputRecord ReadOutputRecord(Env& env, const Folder& folder, const std::string& name);
 
-// A file to record: a name held elsewhere, and its stamp.
-struct FileToRecord {
-  std::string_view name;
-  platform::FileStamp stamp;
-};
-
 // Writes the record of the summary named summary_name into folder atomically, as every output file
-// is written; names are file names in the folder, written in sorted order (a name twice: the
-// first of them).
-void WriteOutputRecord(Env& env, const Folder& folder, std::string_view summary_name,
-                       std::vector<FileToRecord> files);
+// is written, a piece at a time: a record of a large tree names a million files, and is never
+// held whole. Files are added in the order of their names, each name once.
+class OutputRecordWriter {
+ public:
+  // The folder outlives the writer.
+  OutputRecordWriter(Env& env, const Folder& folder, std::string_view summary_name);
+  OutputRecordWriter(Env& env, Folder&& folder, std::string_view summary_name) = delete;
+  void Add(std::string_view name, const platform::FileStamp& stamp);
+  // Puts the record in place.
+  void Commit();
+
+ private:
+  void WriteIfFull();
+
+  AtomicFile file_;
+  std::string piece_;
+};
 
 }  // namespace tomil

@@ -50,6 +50,8 @@ class OutputRecordTest : public ::testing::Test {
   ScratchDir dir_;
 };
 
+// Every file comes back with its stamp, whatever its name, across the pieces the record is
+// written in.
 TEST_F(OutputRecordTest, KeepsEachFileWithItsStampAndAnyName) {
   std::vector<std::string> names;
   for (const char* name :
@@ -57,22 +59,23 @@ TEST_F(OutputRecordTest, KeepsEachFileWithItsStampAndAnyName) {
     // Windows takes no line break in a name.
     if (platform::FileNameProblem(name).empty()) names.emplace_back(name);
   }
-  std::vector<FileToRecord> files;
+  for (int k = 0; k < 20000; ++k) names.push_back("person " + std::to_string(k) + ".xml");
+  std::sort(names.begin(), names.end());
+  std::vector<platform::FileStamp> stamps;
+  const Folder folder(dir_.Dir());
+  OutputRecordWriter writer(Env::Default(), folder, "tree.xml");
   for (std::size_t k = 0; k < names.size(); ++k) {
-    files.push_back({names[k], {{2049, 1000 + k}, 10 * k, -5 + static_cast<long long>(k)}});
+    stamps.push_back({{2049, 1000 + k}, 10 * k, -5 + static_cast<long long>(k)});
+    writer.Add(names[k], stamps.back());
   }
-  files.push_back({"1.xml", {{1, 1}, 1, 1}});  // the same name again: the first stays
-  WriteOutputRecord(Env::Default(), Folder(dir_.Dir()), "tree.xml", files);
+  writer.Commit();
 
   const OutputRecord record = Read();
   ASSERT_EQ(record.state, State::Read) << record.problem;
   ASSERT_EQ(record.files.size(), names.size());
   for (std::size_t k = 0; k < names.size(); ++k) {
-    const auto found =
-        std::find_if(record.files.begin(), record.files.end(),
-                     [&](const RecordedFile& file) { return file.name == names[k]; });
-    ASSERT_NE(found, record.files.end()) << names[k];
-    EXPECT_EQ(found->stamp, files[k].stamp) << names[k];
+    EXPECT_EQ(record.files[k].name, names[k]);
+    EXPECT_EQ(record.files[k].stamp, stamps[k]) << names[k];
   }
 }
 
