@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +105,8 @@ class PruneTest : public ::testing::Test {
   }
 
   ScratchDir scratch_;
+  // A test's own file system, which the state's source reads through to the end.
+  std::unique_ptr<Env> env_;
   ConversionState state_;
   Folder folder_;                     // the output folder, held
   SilentListener listener_;           // of the latest Convert
@@ -301,7 +304,8 @@ TEST_F(PruneTest, DamagedRecordOfAnotherExportPrunesNothing) {
 TEST_F(PruneTest, RecordThatCannotBeReadIsToldAndLeftAsItIs) {
   Convert(R"(<p id="1"/><p id="2"/>)");
   const std::string before = ReadFile(RecordPath());
-  UnreadableFile unreadable(RecordPath());
+  env_ = std::make_unique<UnreadableFile>(RecordPath());
+  Env& unreadable = *env_;
   Convert(R"(<p id="1"/>)", unreadable);
 
   EXPECT_THAT(listener_.record_problems,
