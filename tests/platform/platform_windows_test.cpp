@@ -23,9 +23,9 @@ using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::ReadFile;
-using testing::WriteFileAt;
 using testing::ScratchDir;
 using ::testing::ThrowsMessage;
+using testing::WriteFileAt;
 
 std::vector<std::string> Names(const std::filesystem::path& folder) {
   std::vector<std::string> names;
@@ -187,6 +187,24 @@ TEST(WindowsPlatformTest, ErrorsReadAsOnOtherPlatforms) {
   EXPECT_THAT([&] { WriteFileAt(Env::Default(), target, "x"); },
               ThrowsMessage<FileError>(
                   AllOf(HasSubstr("cannot create " + target), HasSubstr("No such file"))));
+}
+
+// The output folder is held for the run: nobody can rename or remove it meanwhile, so that its
+// path leads to the folder the run took for as long as the run goes on.
+TEST(WindowsPlatformTest, HeldFolderCannotBeRenamedOrRemovedUntilLetGo) {
+  ScratchDir dir;
+  const std::filesystem::path temp = dir.Path() / "temp";
+  const std::filesystem::path moved = dir.Path() / "moved";
+  std::filesystem::create_directory(temp);
+  {
+    const Folder folder(Utf8FromPath(temp));
+    ASSERT_TRUE(folder.IsOpen());
+    EXPECT_FALSE(MoveFileExW(temp.c_str(), moved.c_str(), 0));
+    EXPECT_FALSE(RemoveDirectoryW(temp.c_str()));
+    WriteFileAt(Env::Default(), Utf8FromPath(temp / "7.xml"), "x");
+    EXPECT_TRUE(std::filesystem::exists(temp / "7.xml"));
+  }
+  EXPECT_TRUE(MoveFileExW(temp.c_str(), moved.c_str(), 0));
 }
 
 }  // namespace
