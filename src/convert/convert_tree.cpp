@@ -179,6 +179,48 @@ class StreamedFile {
   std::optional<AtomicFile> file_ GUARDED_BY(output_thread);
 };
 
+// The message for a failure of a step of writing the summary at path: the summary's, in so many
+// words.
+std::string SummaryFailure(const std::string& path, const OutputFileError& failure) {
+  const char* message = nullptr;
+  switch (failure.FailedStep()) {
+    case OutputFileError::Step::Create:
+      message = Translate("cannot create the summary %1$s: %2$s");
+      break;
+    case OutputFileError::Step::ReadBack:
+      message = Translate("cannot read back the summary %1$s: %2$s");
+      break;
+    case OutputFileError::Step::Replace:
+      message = Translate("cannot replace the summary %1$s: %2$s");
+      break;
+    case OutputFileError::Step::Rename:
+      message = Translate("cannot rename the summary %1$s: %2$s");
+      break;
+    case OutputFileError::Step::Write:
+      message = Translate("cannot write the summary %1$s: %2$s");
+      break;
+  }
+  return Format(message, path, failure.Reason());
+}
+
+// Runs a step of writing the summary at path, on the output thread; whatever fails is the
+// summary's failure (SummaryError), with the failure nested.
+template <typename Step>
+auto WriteSummary(const std::string& path, Step step) {
+  try {
+    return step();
+  } catch (const Interrupted&) {
+    throw;
+  } catch (const OutputFileError& failure) {
+    std::throw_with_nested(SummaryError(SummaryFailure(path, failure)));
+  } catch (const Error& failure) {
+    std::throw_with_nested(SummaryError(failure.what()));  // it names the summary already
+  } catch (const std::exception& failure) {
+    std::throw_with_nested(SummaryError(
+        Format(Translate("cannot write the summary %1$s: %2$s"), path, DescribeFailure(failure))));
+  }
+}
+
 // Hands bytes of a streamed file to the output queue, where they count against its limit.
 void AppendLater(const ConversionState& state, Pass& pass,
                  const std::shared_ptr<StreamedFile>& file, std::string bytes) {
@@ -201,7 +243,12 @@ constexpr std::size_t kSummaryPiece = 256 << 10;
 
 void FlushSummary(ConversionState& state, Pass& pass, const SummaryFile& summary) {
   if (state.XMLDocOut.PendingBytes() < kSummaryPiece) return;
-  AppendLater(state, pass, summary, state.XMLDocOut.TakeBytes());
+  std::string bytes = state.XMLDocOut.TakeBytes();
+  const std::size_t size = bytes.size();
+  pass.Output.Submit(size, [file = summary, path = state.SummaryPath, bytes = std::move(bytes)] {
+    output_thread.AssertHeld();
+    WriteSummary(path, [&] { file->Append(bytes); });
+  });
 }
 
 // Beyond this many bytes a person document goes to the disk in pieces as it is built.
@@ -285,6 +332,8 @@ void ConvertPersonAt(ConversionState& state, Pass& pass, XmlNodeList& persons, s
     ConvertPerson(state, pass, state.SourcePerson, summary);
   } catch (const ConversionError&) {
     throw;  // an earlier person's output failed, and says so
+  } catch (const SummaryError&) {
+    throw;
   } catch (const Interrupted&) {
     throw;
   } catch (const std::exception& failure) {
@@ -340,7 +389,7 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
       [&listener](std::uint64_t read, std::uint64_t total) { listener.SourceRead(read, total); },
       pass.Ahead.Offer(pass.Output), pass.StopRequested, pass.System);
   if (!options.OutputFolderHeld)
-    folder = OutputFolderLock::TakeIfWritable(pass.System, state.OutputDir);
+    folder = OutputFolderLock::TakeIfThere(pass.System, state.OutputDir);
   ReadRecordedOutputs(pass.System, state, pass.Files);
   StartSummary(state);
   XmlNodeList persons = state.SourceCursor.ChildList();
@@ -374,7 +423,7 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
           env, *source, path,
           Translate("cannot write %1$s: the summary would replace the source %2$s, which is the "
                     "same file by another name; nothing was written"));
-      ++(file->Complete(rest) ? written : unchanged);
+      ++(WriteSummary(path, [&] { return file->Complete(rest); }) ? written : unchanged);
     });
   } catch (...) {
     // The files of the persons before the failure are written first; should one of them fail,

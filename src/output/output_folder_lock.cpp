@@ -20,11 +20,23 @@ namespace {
 struct Attempt {
   std::string lock_path;
   int fd = -1;
-  bool busy = false;
-  // Something not of ours is where the lock file goes.
-  bool in_the_way = false;
+  // There is no folder to take: nothing is there, or something else.
+  bool no_folder = false;
   std::string reason;
 };
+
+// A lock file that another user made could be held by that user at will, keeping every run out.
+std::string AnotherUsersLock(const std::string& lock_path) {
+  const std::string owner = platform::FileOwnerName(lock_path);
+  if (owner.empty()) {
+    return Format(Translate("the lock file %s belongs to another user; remove it if no conversion "
+                            "is running there, or ask its owner"),
+                  lock_path);
+  }
+  return Format(Translate("the lock file %1$s belongs to another user (%2$s); remove it if no "
+                          "conversion is running there, or ask its owner"),
+                lock_path, owner);
+}
 
 // What to tell the user when the lock file cannot be taken for a reason of its own; empty when the
 // reason is the folder's (one that cannot be written into, say).
@@ -44,16 +56,16 @@ std::string LockProblem(const std::string& lock_path, int error) {
       return Format(Translate("something other than a file is where the lock file %s goes; remove "
                               "it and run again"),
                     lock_path);
-    case EACCES:
-    case EPERM: {
+    case EPERM:
+      return AnotherUsersLock(lock_path);
+    case EACCES: {
       std::error_code ignored;
       if (!std::filesystem::exists(
               std::filesystem::symlink_status(PathFromUtf8(lock_path), ignored)))
         return {};
-      return Format(
-          Translate("the lock file %1$s cannot be opened (%2$s): it may belong to another "
-                    "user; remove it if no conversion is running there"),
-          lock_path, std::strerror(error));
+      return Format(Translate("the lock file %1$s cannot be opened (%2$s); remove it if no "
+                              "conversion is running there"),
+                    lock_path, std::strerror(error));
     }
     default:
       return {};
@@ -67,8 +79,10 @@ Attempt TryToTake(Env& env, const std::string& folder) {
   if (!path.has_filename()) path = path.parent_path();
   std::error_code error;
   if (!std::filesystem::exists(path, error)) {
+    attempt.no_folder = true;
     attempt.reason = Translate("the folder does not exist");
   } else if (!std::filesystem::is_directory(path, error)) {
+    attempt.no_folder = true;
     attempt.reason = Translate("it is not a folder");
   } else {
     const bool delimited = !folder.empty() && platform::IsFolderDelimiter(folder.back());
@@ -77,9 +91,7 @@ Attempt TryToTake(Env& env, const std::string& folder) {
     attempt.fd = env.TakeLock(attempt.lock_path);
     if (attempt.fd < 0) {
       const int failure = errno;
-      attempt.busy = failure == EBUSY;
       attempt.reason = LockProblem(attempt.lock_path, failure);
-      attempt.in_the_way = !attempt.busy && !attempt.reason.empty();
       if (attempt.reason.empty()) attempt.reason = std::strerror(failure);
     }
   }
@@ -111,11 +123,11 @@ std::unique_ptr<OutputFolderLock> OutputFolderLock::Take(Env& env, const std::st
       new OutputFolderLock(env, attempt.lock_path, attempt.fd));
 }
 
-std::unique_ptr<OutputFolderLock> OutputFolderLock::TakeIfWritable(Env& env,
-                                                                   const std::string& folder) {
+std::unique_ptr<OutputFolderLock> OutputFolderLock::TakeIfThere(Env& env,
+                                                                const std::string& folder) {
   const Attempt attempt = TryToTake(env, folder);
-  if (attempt.busy || attempt.in_the_way) Refuse(folder, attempt);
-  if (attempt.fd < 0) return nullptr;
+  if (attempt.no_folder) return nullptr;
+  if (attempt.fd < 0) Refuse(folder, attempt);
   RemoveLeftovers(env, folder);
   return std::unique_ptr<OutputFolderLock>(
       new OutputFolderLock(env, attempt.lock_path, attempt.fd));

@@ -15,13 +15,14 @@ namespace tomil {
 class OutputFolderLock {
  public:
   // Fails with FileError naming the folder when it is missing, is no folder, cannot be written
-  // into, or is held by another run.
+  // into, is held by another run, or when what is where the lock file goes is no lock of ours (a
+  // link, a folder, another user's file).
   static std::unique_ptr<OutputFolderLock> Take(Env& env, const std::string& folder);
 
-  // Takes the folder when it can be written into. When it cannot, there is nothing to guard: no
-  // lock is taken, and the first file written there fails, naming itself. Fails only when another
-  // run holds the folder.
-  static std::unique_ptr<OutputFolderLock> TakeIfWritable(Env& env, const std::string& folder);
+  // Takes the folder as Take does where there is one. Where there is none (nothing is there, or a
+  // file), there is nothing to guard: no lock is taken, and the first file written there fails,
+  // naming itself.
+  static std::unique_ptr<OutputFolderLock> TakeIfThere(Env& env, const std::string& folder);
 
   ~OutputFolderLock();
   OutputFolderLock(const OutputFolderLock&) = delete;

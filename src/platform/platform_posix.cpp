@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -11,10 +12,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/translation.h"
@@ -149,12 +152,12 @@ int Remove(const std::string& path) { return ::unlink(path.c_str()); }
 
 namespace {
 
-// Whether fd still is the file at path: a run that gave up its lock removes the file, and a lock on
-// the removed file keeps nobody out.
+// Whether fd still is the file at path itself, not one that a link there leads to: a run that gave
+// up its lock removes the file, and a lock on the removed file keeps nobody out.
 bool IsFileAt(int fd, const std::string& path) {
   struct stat held {};
   struct stat named {};
-  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
@@ -169,14 +172,35 @@ bool IdentityOf(const std::string& path, FileIdentity& identity) {
 
 namespace {
 
-// Only a regular file can be the lock: a FIFO or a device left in its place is no lock of ours.
-int RefuseIfNotRegular(int fd) {
+// Only a regular file of this user can be the lock: a FIFO or a device left in its place is no lock
+// of ours, and another user's file, which that user may open too, would let that user hold every
+// run out of the folder.
+int RefuseIfNotOurs(int fd) {
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return fd;
-  const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+  int error = 0;
+  if (::fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+  } else if (status.st_uid != ::geteuid()) {
+    error = EPERM;
+  }
+  if (error == 0) return fd;
   ::close(fd);
   errno = error;
   return -1;
+}
+
+// Why the lock file at path could not be opened: another user's file is told as such (EPERM),
+// whether its mode or the folder's protection of other users' files refused it.
+int OpenFailure(const std::string& path) {
+  const int error = errno;
+  struct stat status {};
+  if ((error == EACCES || error == EPERM) && ::lstat(path.c_str(), &status) == 0 &&
+      status.st_uid != ::geteuid()) {
+    return EPERM;
+  }
+  return error;
 }
 
 }  // namespace
@@ -188,7 +212,11 @@ int TakeLock(const std::string& path) {
     // Never through a link: one left in the lock's place could make the run create or open a file
     // anywhere the user may write. Not blocking on a FIFO left there either.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0 || (fd = RefuseIfNotRegular(fd)) < 0) return -1;
+    if (fd < 0) {
+      errno = OpenFailure(path);
+      return -1;
+    }
+    if ((fd = RefuseIfNotOurs(fd)) < 0) return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno == EWOULDBLOCK ? EBUSY : errno;
       ::close(fd);
@@ -200,9 +228,28 @@ int TakeLock(const std::string& path) {
   }
 }
 
+// Should the name have been given to another file meanwhile, that file is someone else's.
 void ReleaseLock(const std::string& path, int fd) {
-  ::unlink(path.c_str());
+  if (IsFileAt(fd, path)) ::unlink(path.c_str());
   ::close(fd);
+}
+
+std::string FileOwnerName(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return {};
+  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
+  for (;;) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    const int error = ::getpwuid_r(status.st_uid, &entry, buffer.data(), buffer.size(), &found);
+    if (error == 0 && found != nullptr) return found->pw_name;
+    // A user without a name, or an entry beyond all reason.
+    if (error != ERANGE || buffer.size() >= (std::size_t{1} << 20)) {
+      return std::to_string(status.st_uid);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 std::string FileNameKey(std::string_view name) { return std::string(name); }
@@ -263,6 +310,8 @@ std::size_t RaiseOpenFileLimit() {
   }();
   return limit;
 }
+
+void FailWritesBeyondFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 
