@@ -246,8 +246,10 @@ void FlushSummary(ConversionState& state, Pass& pass, const SummaryFile& summary
   std::string bytes = state.XMLDocOut.TakeBytes();
   const std::size_t size = bytes.size();
   pass.Output.Submit(size, [file = summary, path = state.SummaryPath, bytes = std::move(bytes)] {
-    output_thread.AssertHeld();
-    WriteSummary(path, [&] { file->Append(bytes); });
+    WriteSummary(path, [&] {
+      output_thread.AssertHeld();
+      file->Append(bytes);
+    });
   });
 }
 
@@ -423,7 +425,11 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
           env, *source, path,
           Translate("cannot write %1$s: the summary would replace the source %2$s, which is the "
                     "same file by another name; nothing was written"));
-      ++(WriteSummary(path, [&] { return file->Complete(rest); }) ? written : unchanged);
+      const bool changed = WriteSummary(path, [&] {
+        output_thread.AssertHeld();
+        return file->Complete(rest);
+      });
+      ++(changed ? written : unchanged);
     });
   } catch (...) {
     // The files of the persons before the failure are written first; should one of them fail,
