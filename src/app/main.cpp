@@ -14,6 +14,8 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+  // Before any file is written: a file-size limit fails a write, which is told and cleaned up.
+  tomil::platform::FailWritesBeyondFileSizeLimit();
   // The store of a large source is filled faster in huge pages made present ahead.
   tomil::platform::UseHugePages(true);
   // The arguments are taken before Qt sees them: the command line is the converter's, and an

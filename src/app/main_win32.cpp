@@ -18,6 +18,8 @@
 #include "text/wide_text.h"
 
 int main(int argc, char** argv) {
+  // Before any file is written: a file-size limit fails a write, which is told and cleaned up.
+  tomil::platform::FailWritesBeyondFileSizeLimit();
   // The store of a large source is filled faster in huge pages made present ahead.
   tomil::platform::UseHugePages(true);
   tomil::StartTranslation();

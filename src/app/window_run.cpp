@@ -85,7 +85,7 @@ void WindowRun::RequestStop() {
 // news; the state is the pass's until the news of its end is out.
 void WindowRun::RunPass() {
   try {
-    ConvertTree(state_, {.Listener = this, .StopRequested = &stop_});
+    ConvertTree(state_, {.Listener = this, .StopRequested = &stop_, .System = start_.System});
   } catch (const Interrupted&) {
     Tell(PassNews(PassNews::Kind::Interrupted));
   } catch (const std::exception& failure) {

@@ -13,6 +13,7 @@
 #include "app/run_paths.h"
 #include "convert/conversion_state.h"
 #include "convert/pass_listener.h"
+#include "platform/env.h"
 
 namespace tomil {
 
@@ -22,6 +23,8 @@ namespace tomil {
 struct WindowStart {
   std::function<std::string()> ProgramPath = &tomil::ProgramPath;
   std::vector<std::string> Arguments;
+  // The operating system through which the pass goes (see PassOptions::System).
+  Env* System = &Env::Default();
 };
 
 // What the run asks of the window's controls. Each window toolkit implements it with its own

@@ -241,6 +241,8 @@ int ExitWithText(const CLI::App& app, const CLI::Error& call) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is written: a file-size limit fails a write, which is told and cleaned up.
+  tomil::platform::FailWritesBeyondFileSizeLimit();
   // The store of a large source is filled faster in huge pages made present ahead.
   tomil::platform::UseHugePages(true);
   // A reader that goes away early, or an output the program was started without, makes a write

@@ -24,6 +24,14 @@ class ConversionError : public Error {
   std::string id_;
 };
 
+// A failure of the summary, the file of the whole run and of no person: told as it is, never as the
+// failure of the person at hand when it came to light (the summary is written in pieces while the
+// persons are converted, and a piece that failed is told at the next file submitted).
+class SummaryError : public FileError {
+ public:
+  using FileError::FileError;
+};
+
 // The message for a failure that ended a pass over source: our own errors are complete as they
 // are; any other failure (out of memory, say) is told in words after the source's name.
 std::string DescribePassFailure(const std::string& source, const std::exception& failure);

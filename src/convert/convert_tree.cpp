@@ -182,6 +182,48 @@ class StreamedFile {
   std::optional<AtomicFile> file_ GUARDED_BY(output_thread);
 };
 
+// The message for a failure of a step of writing the summary at path: the summary's, in so many
+// words.
+std::string SummaryFailure(const std::string& path, const OutputFileError& failure) {
+  const char* message = nullptr;
+  switch (failure.FailedStep()) {
+    case OutputFileError::Step::Create:
+      message = Translate("cannot create the summary %1$s: %2$s");
+      break;
+    case OutputFileError::Step::ReadBack:
+      message = Translate("cannot read back the summary %1$s: %2$s");
+      break;
+    case OutputFileError::Step::Replace:
+      message = Translate("cannot replace the summary %1$s: %2$s");
+      break;
+    case OutputFileError::Step::Rename:
+      message = Translate("cannot rename the summary %1$s: %2$s");
+      break;
+    case OutputFileError::Step::Write:
+      message = Translate("cannot write the summary %1$s: %2$s");
+      break;
+  }
+  return Format(message, path, failure.Reason());
+}
+
+// Runs a step of writing the summary at path, on the output thread; whatever fails is the
+// summary's failure (SummaryError), with the failure nested.
+template <typename Step>
+auto WriteSummary(const std::string& path, Step step) {
+  try {
+    return step();
+  } catch (const Interrupted&) {
+    throw;
+  } catch (const OutputFileError& failure) {
+    std::throw_with_nested(SummaryError(SummaryFailure(path, failure)));
+  } catch (const Error& failure) {
+    std::throw_with_nested(SummaryError(failure.what()));  // it names the summary already
+  } catch (const std::exception& failure) {
+    std::throw_with_nested(SummaryError(
+        Format(Translate("cannot write the summary %1$s: %2$s"), path, DescribeFailure(failure))));
+  }
+}
+
 // Hands bytes of a streamed file to the output queue, where they count against its limit.
 void AppendLater(const ConversionState& state, Pass& pass,
                  const std::shared_ptr<StreamedFile>& file, std::string bytes) {
@@ -204,7 +246,14 @@ constexpr std::size_t kSummaryPiece = 256 << 10;
 
 void FlushSummary(ConversionState& state, Pass& pass, const SummaryFile& summary) {
   if (state.XMLDocOut.PendingBytes() < kSummaryPiece) return;
-  AppendLater(state, pass, summary, state.XMLDocOut.TakeBytes());
+  std::string bytes = state.XMLDocOut.TakeBytes();
+  const std::size_t size = bytes.size();
+  pass.Output.Submit(size, [file = summary, path = state.SummaryPath, bytes = std::move(bytes)] {
+    WriteSummary(path, [&] {
+      output_thread.AssertHeld();
+      file->Append(bytes);
+    });
+  });
 }
 
 // Beyond this many bytes a person document goes to the disk in pieces as it is built.
@@ -292,6 +341,8 @@ void ConvertPersonAt(ConversionState& state, Pass& pass, XmlNodeList& persons, s
     ConvertPerson(state, pass, state.SourcePerson, summary);
   } catch (const ConversionError&) {
     throw;  // an earlier person's output failed, and says so
+  } catch (const SummaryError&) {
+    throw;
   } catch (const Interrupted&) {
     throw;
   } catch (const std::exception& failure) {
@@ -360,7 +411,7 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
       [&listener](std::uint64_t read, std::uint64_t total) { listener.SourceRead(read, total); },
       pass.Ahead.Offer(pass.Output), pass.StopRequested, pass.System);
   if (!options.OutputFolderHeld)
-    folder = OutputFolderLock::TakeIfWritable(pass.System, pass.OutputFolder);
+    folder = OutputFolderLock::TakeIfThere(pass.System, pass.OutputFolder);
   ReadRecordedOutputs(pass.System, pass.OutputFolder, state, pass.Files);
   TellRecordProblem(pass.Files.Recorded, listener);
   StartSummary(state);
@@ -389,14 +440,18 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
     pass.Output.Submit(size, [stop = pass.StopRequested, &files = pass.Files,
                               number = pass.Files.Names.LastNoted(), &env = pass.System,
                               &folder = pass.OutputFolder, file = summary, source = pass.Source,
-                              name = SummaryName(state), rest = std::move(rest)] {
+                              name = SummaryName(state), path = state.SummaryPath,
+                              rest = std::move(rest)] {
       output_thread.AssertHeld();
       ThrowIfStopRequested(stop);
       RefuseToReplaceTheSource(
           env, *source, folder, name,
           Translate("cannot write %1$s: the summary would replace the source %2$s, which is the "
                     "same file by another name; nothing was written"));
-      const FilePutInPlace put = file->Complete(rest);
+      const FilePutInPlace put = WriteSummary(path, [&] {
+        output_thread.AssertHeld();
+        return file->Complete(rest);
+      });
       ++(put.written ? files.Written : files.Unchanged);
       files.Stamps.Note(number, put.stamp);
     });

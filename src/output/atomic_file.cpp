@@ -14,6 +14,8 @@
 namespace tomil {
 namespace {
 
+using Step = OutputFileError::Step;
+
 // The most of an earlier file read at once to compare it with new bytes: small enough to stay in
 // cache. It grows with what is compared, up to this size: reserved whole for every file, its
 // release would make the C library tidy its small free blocks, file after file.
@@ -76,7 +78,7 @@ void AtomicFile::TakeTemporaryName(MakeAt make_at) {
     if (make_at(candidate)) {
       temporary_ = std::move(candidate);
     } else if (errno != EEXIST || attempt == 100) {
-      Fail("create", errno);
+      Fail(Step::Create, errno);
     }
   }
 }
@@ -120,7 +122,7 @@ void AtomicFile::Diverge() {
         static_cast<std::size_t>(std::min<std::uint64_t>(left, compared_.size()));
     const long read = env_.Read(earlier_, compared_.data(), want);
     if (read < 0 && errno == EINTR) continue;
-    if (read <= 0) Fail("read back", read < 0 ? errno : EIO);
+    if (read <= 0) Fail(Step::ReadBack, read < 0 ? errno : EIO);
     WriteAll(std::string_view(compared_.data(), static_cast<std::size_t>(read)));
     left -= static_cast<std::uint64_t>(read);
   }
@@ -144,7 +146,7 @@ void AtomicFile::Write(std::string_view bytes) {
 }
 
 void AtomicFile::WriteAll(std::string_view bytes) {
-  if (!tomil::WriteAll(env_, fd_, bytes)) Fail("write", errno);
+  if (!tomil::WriteAll(env_, fd_, bytes)) Fail(Step::Write, errno);
 }
 
 bool AtomicFile::Commit() {
@@ -163,8 +165,8 @@ bool AtomicFile::Commit() {
   if (!env_.StampOf(fd_, stamp_)) stamp_ = {};
   if (temporary_.empty() && LinkedAtTarget()) return true;
   const int fd = std::exchange(fd_, -1);
-  if (env_.Close(fd) != 0) Fail("write", errno);
-  if (env_.Rename(folder_, temporary_, name_) != 0) Fail("replace", errno);
+  if (env_.Close(fd) != 0) Fail(Step::Write, errno);
+  if (env_.Rename(folder_, temporary_, name_) != 0) Fail(Step::Replace, errno);
   temporary_.clear();
   // Where no file of the name was there, in any case, the rename gave it the spelling written: the
   // look at the folder that KeepSpelling costs would find nothing to mend.
@@ -175,14 +177,14 @@ bool AtomicFile::Commit() {
 // The target under its name as written, should an earlier file of that name in other case have
 // kept its own spelling (Windows).
 void AtomicFile::KeepSpelling() {
-  if (env_.SpellAsWritten(folder_, name_) != 0) Fail("rename", errno);
+  if (env_.SpellAsWritten(folder_, name_) != 0) Fail(Step::Rename, errno);
 }
 
 // Gives the unnamed file the target's name: true when done. Should something have taken that name
 // meanwhile, the file takes a temporary name instead and replaces it like any other: false.
 bool AtomicFile::LinkedAtTarget() {
   if (env_.Link(fd_, folder_, name_) != 0) {
-    if (errno != EEXIST) Fail("replace", errno);
+    if (errno != EEXIST) Fail(Step::Replace, errno);
     TakeTemporaryName(
         [this](const std::string& candidate) { return env_.Link(fd_, folder_, candidate) == 0; });
     return false;
@@ -193,7 +195,7 @@ bool AtomicFile::LinkedAtTarget() {
     // before.
     const int error = errno;
     env_.Remove(folder_, name_);
-    Fail("write", error);
+    Fail(Step::Write, error);
   }
   return true;
 }
@@ -211,19 +213,28 @@ void AtomicFile::Discard() noexcept {
 namespace {
 
 // The whole message for each step at which a write fails.
-const char* FailureMessage(std::string_view step) {
-  if (step == "create") return Translate("cannot create %1$s: %2$s");
-  if (step == "read back") return Translate("cannot read back %1$s: %2$s");
-  if (step == "replace") return Translate("cannot replace %1$s: %2$s");
-  if (step == "rename") return Translate("cannot rename %1$s: %2$s");
+const char* FailureMessage(OutputFileError::Step step) {
+  switch (step) {
+    case OutputFileError::Step::Create:
+      return Translate("cannot create %1$s: %2$s");
+    case OutputFileError::Step::ReadBack:
+      return Translate("cannot read back %1$s: %2$s");
+    case OutputFileError::Step::Replace:
+      return Translate("cannot replace %1$s: %2$s");
+    case OutputFileError::Step::Rename:
+      return Translate("cannot rename %1$s: %2$s");
+    case OutputFileError::Step::Write:
+      break;
+  }
   return Translate("cannot write %1$s: %2$s");
 }
 
 }  // namespace
 
-void AtomicFile::Fail(std::string_view step, int error) {
+void AtomicFile::Fail(OutputFileError::Step step, int error) {
   Discard();
-  throw FileError(Format(FailureMessage(step), target_, platform::ErrorText(error)));
+  const std::string reason = platform::ErrorText(error);
+  throw OutputFileError(step, Format(FailureMessage(step), target_, reason), reason);
 }
 
 FilePutInPlace CommitFile(AtomicFile& file) {

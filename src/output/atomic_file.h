@@ -4,12 +4,31 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "base/errors.h"
 #include "output/unnamed_file.h"
 #include "platform/env.h"
 #include "platform/platform.h"
 
 namespace tomil {
+
+// A step of writing an output file failed for a reason the system gave. The message names the file;
+// the step and the reason are kept apart too, so that a writer may tell of the file in words of its
+// own (as the summary, say).
+class OutputFileError : public FileError {
+ public:
+  enum class Step { Create, ReadBack, Write, Replace, Rename };
+  OutputFileError(Step step, const std::string& message, std::string reason)
+      : FileError(message), step_(step), reason_(std::move(reason)) {}
+
+  Step FailedStep() const { return step_; }
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  Step step_;
+  std::string reason_;
+};
 
 // An output file that appears under its name only when complete. It is written to a temporary
 // file in the target's folder, one without a name where the platform has such files and nothing is
@@ -63,7 +82,7 @@ class AtomicFile {
   void KeepSpelling();
   void WriteAll(std::string_view bytes);
   void Discard() noexcept;
-  [[noreturn]] void Fail(std::string_view step, int error);
+  [[noreturn]] void Fail(OutputFileError::Step step, int error);
 
   Env& env_;
   const Folder& folder_;

@@ -20,15 +20,27 @@ namespace {
 struct Attempt {
   std::string lock_path;
   int fd = -1;
-  bool busy = false;
-  // Something not of ours is where the lock file goes.
-  bool in_the_way = false;
+  // There is no folder to take: nothing is there, or something else.
+  bool no_folder = false;
   std::string reason;
 };
 
+// A lock file that another user made could be held by that user at will, keeping every run out.
+std::string AnotherUsersLock(const Folder& folder, const std::string& lock_path) {
+  const std::string owner = platform::FileOwnerName(folder, kLockFileName);
+  if (owner.empty()) {
+    return Format(Translate("the lock file %s belongs to another user; remove it if no conversion "
+                            "is running there, or ask its owner"),
+                  lock_path);
+  }
+  return Format(Translate("the lock file %1$s belongs to another user (%2$s); remove it if no "
+                          "conversion is running there, or ask its owner"),
+                lock_path, owner);
+}
+
 // What to tell the user when the lock file cannot be taken for a reason of its own; empty when the
 // reason is the folder's (one that cannot be written into, say).
-std::string LockProblem(const std::string& lock_path, int error) {
+std::string LockProblem(const Folder& folder, const std::string& lock_path, int error) {
   switch (error) {
     case EBUSY:
       return Translate("another conversion is writing there; run again when it has finished");
@@ -44,42 +56,36 @@ std::string LockProblem(const std::string& lock_path, int error) {
       return Format(Translate("something other than a file is where the lock file %s goes; remove "
                               "it and run again"),
                     lock_path);
-    case EACCES:
-    case EPERM: {
+    case EPERM:
+      return AnotherUsersLock(folder, lock_path);
+    case EACCES: {
       std::error_code ignored;
       if (!std::filesystem::exists(
               std::filesystem::symlink_status(PathFromUtf8(lock_path), ignored)))
         return {};
-      return Format(
-          Translate("the lock file %1$s cannot be opened (%2$s): it may belong to another "
-                    "user; remove it if no conversion is running there"),
-          lock_path, std::strerror(error));
+      return Format(Translate("the lock file %1$s cannot be opened (%2$s); remove it if no "
+                              "conversion is running there"),
+                    lock_path, std::strerror(error));
     }
     default:
       return {};
   }
 }
 
-// Why the folder could not be opened, in words.
-std::string FolderProblem(int error) {
-  if (error == ENOENT) return Translate("the folder does not exist");
-  if (error == ENOTDIR) return Translate("it is not a folder");
-  return platform::ErrorText(error);
-}
-
 Attempt TryToTake(Env& env, const Folder& folder) {
   Attempt attempt;
   if (!folder.IsOpen()) {
-    attempt.reason = FolderProblem(folder.Error());
+    attempt.no_folder = folder.Error() == ENOENT || folder.Error() == ENOTDIR;
+    attempt.reason = folder.Error() == ENOENT    ? Translate("the folder does not exist")
+                     : folder.Error() == ENOTDIR ? Translate("it is not a folder")
+                                                 : platform::ErrorText(folder.Error());
     return attempt;
   }
   attempt.lock_path = folder.PathOf(kLockFileName);
   attempt.fd = env.TakeLock(folder, kLockFileName);
   if (attempt.fd < 0) {
     const int failure = errno;
-    attempt.busy = failure == EBUSY;
-    attempt.reason = LockProblem(attempt.lock_path, failure);
-    attempt.in_the_way = !attempt.busy && !attempt.reason.empty();
+    attempt.reason = LockProblem(folder, attempt.lock_path, failure);
     if (attempt.reason.empty()) attempt.reason = std::strerror(failure);
   }
   return attempt;
@@ -106,10 +112,10 @@ std::unique_ptr<OutputFolderLock> OutputFolderLock::Take(Env& env, const Folder&
   return std::unique_ptr<OutputFolderLock>(new OutputFolderLock(env, folder, attempt.fd));
 }
 
-std::unique_ptr<OutputFolderLock> OutputFolderLock::TakeIfWritable(Env& env, const Folder& folder) {
+std::unique_ptr<OutputFolderLock> OutputFolderLock::TakeIfThere(Env& env, const Folder& folder) {
   const Attempt attempt = TryToTake(env, folder);
-  if (attempt.busy || attempt.in_the_way) Refuse(folder, attempt);
-  if (attempt.fd < 0) return nullptr;
+  if (attempt.no_folder) return nullptr;
+  if (attempt.fd < 0) Refuse(folder, attempt);
   RemoveLeftovers(env, folder);
   return std::unique_ptr<OutputFolderLock>(new OutputFolderLock(env, folder, attempt.fd));
 }

@@ -15,14 +15,16 @@ namespace tomil {
 class OutputFolderLock {
  public:
   // Takes the lock in folder, held open (Env::OpenFolder), which outlives the lock. Fails with
-  // FileError naming the folder when it is missing, is no folder, cannot be written into, or is
-  // held by another run.
+  // FileError naming the folder when it is missing, is no folder, cannot be written into, is held
+  // by another run, or when what is where the lock file goes is no lock of ours (a link, a folder,
+  // another user's file).
   static std::unique_ptr<OutputFolderLock> Take(Env& env, const Folder& folder);
+  static std::unique_ptr<OutputFolderLock> Take(Env& env, Folder&& folder) = delete;
 
-  // Takes the folder when it can be written into. When it cannot, there is nothing to guard: no
-  // lock is taken, and the first file written there fails, naming itself. Fails only when another
-  // run holds the folder.
-  static std::unique_ptr<OutputFolderLock> TakeIfWritable(Env& env, const Folder& folder);
+  // Takes the folder as Take does where there is one. Where there is none (nothing is there, or a
+  // file), there is nothing to guard: no lock is taken, and the first file written there fails,
+  // naming itself.
+  static std::unique_ptr<OutputFolderLock> TakeIfThere(Env& env, const Folder& folder);
 
   ~OutputFolderLock();
   OutputFolderLock(const OutputFolderLock&) = delete;

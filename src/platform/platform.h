@@ -136,12 +136,17 @@ bool IdentityOf(const Folder& folder, const std::string& name, FileIdentity& ide
 // The names in the folder (not "." and ".."), in no order: 0, or -1 with errno set.
 int ListFolder(const Folder& folder, std::vector<std::string>& names);
 // Takes the lock file name for this process alone, creating it: a descriptor, or -1 with errno
-// set (EBUSY when another process holds it). A link there is never followed (ELOOP), and anything
-// there but a regular file is refused (EISDIR for a folder, EINVAL for anything else). The lock
-// ends with the process at the latest.
+// set (EBUSY when another process holds it). A link there is never followed (ELOOP), anything
+// there but a regular file is refused (EISDIR for a folder, EINVAL for anything else), and so is a
+// file that belongs to another user (EPERM; FileOwnerName tells whose). The lock ends with the
+// process at the latest.
 int TakeLock(const Folder& folder, const std::string& name);
-// Gives up a lock taken by TakeLock and removes its file.
+// Gives up a lock taken by TakeLock and removes its file, while name still is that very file: a
+// link or another file put in its place meanwhile is left alone.
 void ReleaseLock(const Folder& folder, const std::string& name, int fd);
+// Who owns the file name (a link itself, not where it leads), for a message: the user's name, or
+// the system's number for the user where it has no name; empty when it cannot be told.
+std::string FileOwnerName(const Folder& folder, const std::string& name);
 
 // A file name or path as the platform resolves it, so that two spellings of one file have one key:
 // itself on POSIX. On Windows a path is first made whole against the working folder as Windows
@@ -173,6 +178,11 @@ void FreeLarge(void* data, std::size_t size);
 void UseHugePages(bool on);
 // The size of the parts that ReadyLarge makes present at best: a huge page.
 constexpr std::size_t kLargeStep = std::size_t{2} << 20;
+
+// The programs call this at their start: a write beyond the size that the process may give a
+// file (ulimit -f) then fails with EFBIG, told and cleaned up like any failed write, instead of
+// ending the process (SIGXFSZ) with the lock and temporary files left behind.
+void FailWritesBeyondFileSizeLimit();
 
 // The running process's number, which keeps the temporary files of two runs apart.
 unsigned long ProcessId();

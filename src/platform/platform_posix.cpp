@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -134,8 +136,8 @@ int DescriptorOf(const Folder& folder) {
   return -1;
 }
 
-// Whether fd still is the file name in the folder: a run that gave up its lock removes the file,
-// and a lock on the removed file keeps nobody out.
+// Whether fd still is the file name in the folder itself, not one that a link there leads to: a
+// run that gave up its lock removes the file, and a lock on the removed file keeps nobody out.
 bool IsFileAt(int fd, int folder, const std::string& name) {
   struct stat held {};
   struct stat named {};
@@ -144,14 +146,36 @@ bool IsFileAt(int fd, int folder, const std::string& name) {
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-// Only a regular file can be the lock: a FIFO or a device left in its place is no lock of ours.
-int RefuseIfNotRegular(int fd) {
+// Only a regular file of this user can be the lock: a FIFO or a device left in its place is no lock
+// of ours, and another user's file, which that user may open too, would let that user hold every
+// run out of the folder.
+int RefuseIfNotOurs(int fd) {
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return fd;
-  const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+  int error = 0;
+  if (::fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+  } else if (status.st_uid != ::geteuid()) {
+    error = EPERM;
+  }
+  if (error == 0) return fd;
   ::close(fd);
   errno = error;
   return -1;
+}
+
+// Why the lock file name could not be opened: another user's file is told as such (EPERM), whether
+// its mode or the folder's protection of other users' files refused it.
+int OpenFailure(int folder, const std::string& name) {
+  const int error = errno;
+  struct stat status {};
+  if ((error == EACCES || error == EPERM) &&
+      ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      status.st_uid != ::geteuid()) {
+    return EPERM;
+  }
+  return error;
 }
 
 // An unnamed file is named through its entry among the process's descriptors in /proc, which not
@@ -268,7 +292,11 @@ int TakeLock(const Folder& folder, const std::string& name) {
     // anywhere the user may write. Not blocking on a FIFO left there either.
     int fd =
         ::openat(at, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0 || (fd = RefuseIfNotRegular(fd)) < 0) return -1;
+    if (fd < 0) {
+      errno = OpenFailure(at, name);
+      return -1;
+    }
+    if ((fd = RefuseIfNotOurs(fd)) < 0) return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno == EWOULDBLOCK ? EBUSY : errno;
       ::close(fd);
@@ -280,9 +308,30 @@ int TakeLock(const Folder& folder, const std::string& name) {
   }
 }
 
+// Should the name have been given to another file meanwhile, that file is someone else's.
 void ReleaseLock(const Folder& folder, const std::string& name, int fd) {
-  if (folder.IsOpen()) ::unlinkat(static_cast<int>(folder.Handle()), name.c_str(), 0);
+  const int at = static_cast<int>(folder.Handle());
+  if (folder.IsOpen() && IsFileAt(fd, at, name)) ::unlinkat(at, name.c_str(), 0);
   ::close(fd);
+}
+
+std::string FileOwnerName(const Folder& folder, const std::string& name) {
+  const int at = DescriptorOf(folder);
+  struct stat status {};
+  if (at < 0 || ::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
+  for (;;) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    const int error = ::getpwuid_r(status.st_uid, &entry, buffer.data(), buffer.size(), &found);
+    if (error == 0 && found != nullptr) return found->pw_name;
+    // A user without a name, or an entry beyond all reason.
+    if (error != ERANGE || buffer.size() >= (std::size_t{1} << 20)) {
+      return std::to_string(status.st_uid);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 std::string FileNameKey(std::string_view name) { return std::string(name); }
@@ -343,6 +392,8 @@ std::size_t RaiseOpenFileLimit() {
   }();
   return limit;
 }
+
+void FailWritesBeyondFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -93,6 +96,15 @@ std::wstring FullPath(const std::wstring& path) {
   std::wstring full(size, L'\0');
   full.resize(GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
   return full;
+}
+
+// Which file an open handle is: the volume's serial number and the file's index.
+bool IdentityOfOpen(HANDLE file, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file, &info) == 0) return false;
+  identity = {info.dwVolumeSerialNumber,
+              (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return true;
 }
 
 // Whether another program holds the file at path open without letting others remove it, which
@@ -266,20 +278,14 @@ int Remove(const std::string& path) {
   return DeleteFileW(Widen(path).c_str()) ? 0 : FailWithLastError();
 }
 
-// No other process may open the file while this one has it, and Windows removes it when it is
-// closed, whenever and however the process ends.
 bool IdentityOf(const std::string& path, FileIdentity& identity) {
   HANDLE file =
       CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  const bool known = IdentityOfOpen(file, identity);
   CloseHandle(file);
-  if (!known) return false;
-  identity = {info.dwVolumeSerialNumber,
-              (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-  return true;
+  return known;
 }
 
 namespace {
@@ -294,6 +300,153 @@ int LockPlaceProblem(const std::wstring& path) {
   return 0;
 }
 
+// The path that Windows resolves an open file or folder to, every link on the way followed; empty
+// when it cannot tell.
+std::wstring FinalPathOf(HANDLE handle) {
+  const DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
+  if (size == 0) return {};
+  std::wstring path(size, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), size, FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= size) return {};
+  path.resize(length);
+  return path;
+}
+
+// Whether the open file is the one that path names itself, not one that a link there leads to:
+// the file resolves to path's folder, resolved, and path's name. Windows shows a link as a reparse
+// point, refused before this is asked; Wine shows a link of its Unix side as the file it leads to,
+// and only where that file resolves tells it apart. Where the system cannot resolve one of the
+// two, the reparse point is all there is to go by.
+bool IsNamedBy(HANDLE file, const std::wstring& path) {
+  const std::wstring full = FullPath(path);
+  const std::size_t separator = full.find_last_of(L"\\/");
+  if (separator == std::wstring::npos) return true;
+  HANDLE folder = CreateFileW(full.substr(0, separator + 1).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return true;
+  std::wstring expected = FinalPathOf(folder);
+  CloseHandle(folder);
+  const std::wstring resolved = FinalPathOf(file);
+  if (expected.empty() || resolved.empty()) return true;
+  if (expected.back() != L'\\') expected += L'\\';
+  expected += full.substr(separator + 1);
+  return CompareStringOrdinal(expected.data(), static_cast<int>(expected.size()), resolved.data(),
+                              static_cast<int>(resolved.size()), TRUE) == CSTR_EQUAL;
+}
+
+// One of the process's token's security identifiers, in a buffer of its own: the user's (of
+// TokenUser) or the owner it gives the files it makes (of TokenOwner; an administrator's may be the
+// Administrators group).
+std::vector<char> TokenPart(TOKEN_INFORMATION_CLASS part) {
+  HANDLE token = nullptr;
+  std::vector<char> buffer;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return buffer;
+  DWORD size = 0;
+  GetTokenInformation(token, part, nullptr, 0, &size);
+  buffer.resize(size);
+  if (size == 0 || !GetTokenInformation(token, part, buffer.data(), size, &size)) buffer.clear();
+  CloseHandle(token);
+  return buffer;
+}
+
+bool IsOwnSid(PSID owner) {
+  const std::vector<char> user = TokenPart(TokenUser);
+  const std::vector<char> default_owner = TokenPart(TokenOwner);
+  return (!user.empty() &&
+          EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid)) ||
+         (!default_owner.empty() &&
+          EqualSid(owner, reinterpret_cast<const TOKEN_OWNER*>(default_owner.data())->Owner));
+}
+
+// Runs with_owner on the owner of the open file (which needs READ_CONTROL); false when the file
+// has none, as on a file system that keeps no owners (FAT), or it cannot be told.
+template <typename WithOwner>
+bool WithOwnerOf(HANDLE file, WithOwner with_owner) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                      nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  const bool told = owner != nullptr && with_owner(owner);
+  LocalFree(descriptor);
+  return told;
+}
+
+// Wine gives a file of another Unix user an owner of its own making (the anonymous logon), so the
+// same comparison holds there.
+bool BelongsToAnotherUser(HANDLE file) {
+  return WithOwnerOf(file, [](PSID owner) { return !IsOwnSid(owner); });
+}
+
+// The file at path, not through a link, opened only to read who owns it.
+HANDLE OpenForOwner(const std::wstring& path) {
+  return CreateFileW(path.c_str(), READ_CONTROL,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Why the lock file at path could not be opened: held by another process (EBUSY), or refused as
+// another user's (EPERM).
+int OpenFailure(const std::wstring& path, DWORD error) {
+  if (error == ERROR_SHARING_VIOLATION) return EBUSY;
+  if (error == ERROR_ACCESS_DENIED) {
+    HANDLE file = OpenForOwner(path);
+    if (file != INVALID_HANDLE_VALUE) {
+      const bool others = BelongsToAnotherUser(file);
+      CloseHandle(file);
+      if (others) return EPERM;
+    }
+  }
+  return ErrnoOf(error);
+}
+
+// Opened unshared as the reparse point itself, should one appear in the meantime, and refused
+// then. Never created through a link: creating takes no name that is there, a link's included, so
+// that a link that leads nowhere makes no file where it leads. Not deleted on close: under Wine the
+// file deleted would be where a link of its Unix side leads.
+HANDLE OpenLockFile(const std::wstring& path) {
+  constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE | DELETE | READ_CONTROL;
+  constexpr DWORD kFlags = FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    for (const DWORD disposition : {OPEN_EXISTING, CREATE_NEW}) {
+      HANDLE file = CreateFileW(path.c_str(), kAccess, 0, nullptr, disposition, kFlags, nullptr);
+      if (file != INVALID_HANDLE_VALUE) return file;
+      const DWORD error = GetLastError();
+      if (error == (disposition == OPEN_EXISTING ? ERROR_FILE_NOT_FOUND : ERROR_FILE_EXISTS)) {
+        continue;
+      }
+      errno = OpenFailure(path, error);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  // Neither there to be opened nor free to be made, time after time: a link that leads nowhere.
+  errno = ELOOP;
+  return INVALID_HANDLE_VALUE;
+}
+
+// What makes the open file no lock of ours: a reparse point or no disk file (ELOOP), a file that a
+// link leads to (ELOOP), or another user's (EPERM); 0 when it is ours.
+int LockFileProblem(HANDLE file, const std::wstring& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+      GetFileType(file) != FILE_TYPE_DISK || !IsNamedBy(file, path)) {
+    return ELOOP;
+  }
+  return BelongsToAnotherUser(file) ? EPERM : 0;
+}
+
+// Whether path still names the file held open, itself: Windows lets no other program rename or
+// remove a file held unshared, but Wine lets the programs of its Unix side do both.
+bool IsStillAt(HANDLE file, const std::string& path) {
+  FileIdentity held;
+  FileIdentity named;
+  return IdentityOfOpen(file, held) && IdentityOf(path, named) && held == named &&
+         IsNamedBy(file, Widen(path));
+}
+
 }  // namespace
 
 int TakeLock(const std::string& path) {
@@ -302,21 +455,11 @@ int TakeLock(const std::string& path) {
     errno = problem;
     return -1;
   }
-  // Opened as the reparse point itself, should one appear in the meantime, and refused then.
-  HANDLE file = CreateFileW(
-      wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    errno = error == ERROR_SHARING_VIOLATION ? EBUSY : ErrnoOf(error);
-    return -1;
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(file, &info) == 0 ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
-      GetFileType(file) != FILE_TYPE_DISK) {
+  HANDLE file = OpenLockFile(wide);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  if (const int problem = LockFileProblem(file, wide)) {
     CloseHandle(file);
-    errno = ELOOP;
+    errno = problem;
     return -1;
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
@@ -324,7 +467,42 @@ int TakeLock(const std::string& path) {
   return fd;
 }
 
-void ReleaseLock(const std::string& /*path*/, int fd) { _close(fd); }
+// Deleted through the handle, so that what is deleted is the file held, never what the name leads
+// to now. A run killed outright leaves its lock file; the next run takes it, since no process
+// holds it, and removes it at its end.
+void ReleaseLock(const std::string& path, int fd) {
+  HANDLE file = HandleOf(fd);
+  if (IsStillAt(file, path)) {
+    FILE_DISPOSITION_INFO dispose{};
+    dispose.DeleteFile = TRUE;
+    SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose);
+  }
+  _close(fd);
+}
+
+std::string FileOwnerName(const std::string& path) {
+  HANDLE file = OpenForOwner(Widen(path));
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string name;
+  WithOwnerOf(file, [&name](PSID owner) {
+    wchar_t user[256];
+    wchar_t domain[256];
+    DWORD user_size = 256;
+    DWORD domain_size = 256;
+    SID_NAME_USE use{};
+    if (LookupAccountSidW(nullptr, owner, user, &user_size, domain, &domain_size, &use)) {
+      name = Narrow(domain_size > 0 ? std::wstring(domain) + L"\\" + user : std::wstring(user));
+      return true;
+    }
+    LPWSTR text = nullptr;
+    if (!ConvertSidToStringSidW(owner, &text)) return false;
+    name = Narrow(text);
+    LocalFree(text);
+    return true;
+  });
+  CloseHandle(file);
+  return name;
+}
 
 std::string FileNameKey(std::string_view name) {
   const std::wstring wide = Widen(name);
@@ -352,6 +530,9 @@ void FreeLarge(void* data, std::size_t) {
 
 // The C runtime's default; Windows has no unnamed files, the one use of many open files at once.
 std::size_t RaiseOpenFileLimit() { return 512; }
+
+// Windows has no limit of the size a process may give a file.
+void FailWritesBeyondFileSizeLimit() {}
 
 unsigned long ProcessId() { return GetCurrentProcessId(); }
 
@@ -514,6 +695,10 @@ int TakeLock(const Folder& folder, const std::string& name) {
 
 void ReleaseLock(const Folder& folder, const std::string& name, int fd) {
   ReleaseLock(folder.PathOf(name), fd);
+}
+
+std::string FileOwnerName(const Folder& folder, const std::string& name) {
+  return folder.IsOpen() ? FileOwnerName(folder.PathOf(name)) : std::string();
 }
 
 std::string ErrorText(int error) {

@@ -6,8 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -117,6 +119,7 @@ class RunLayout {
   bool Written(std::string_view name) const {
     return std::filesystem::exists(dir_.Path() / "data" / "temp" / name);
   }
+  std::string OutputDir() const { return ResolveRunPaths(Program(), kSource).OutputDir; }
   bool OutputFolderEmpty() const {
     return std::filesystem::is_empty(dir_.Path() / "data" / "temp");
   }
@@ -243,6 +246,48 @@ TEST(WindowRunTest, SummaryPathTheSystemCannotTakeIsReportedBeforeTheSourceIsRea
   EXPECT_THAT(window.controls.reports[0],
               HasSubstr("temp" + (delimiter + name) + ": the file name is longer than 255"));
   EXPECT_TRUE(layout.OutputFolderEmpty());
+}
+
+// An output folder into which nothing can be made, as a read-only one to a user who is not root.
+class NothingMadeHere : public Env {
+ public:
+  int TakeLock(const Folder&, const std::string&) override { return Refuse(); }
+  int CreateExclusive(const Folder&, const std::string&) override { return Refuse(); }
+  int CreateUnnamed(const Folder&) override { return Refuse(); }
+
+ private:
+  static int Refuse() {
+    errno = EACCES;
+    return -1;
+  }
+};
+
+// Refused once the source is read, in the words of the command line, which refuses it before
+// (CommandLine.OutputFolderThatCannotBeWrittenIntoIsRefused): also where a run would write nothing,
+// since the files there are those it would write, so that no write could fail.
+TEST(WindowRunTest, OutputFolderThatCannotBeWrittenIntoIsRefusedOnceTheSourceIsRead) {
+  RunLayout layout(kThreePersons);
+  {
+    Window earlier(layout.Start());
+    earlier.run.FormActivate();
+    earlier.TakeNewsUntilThePassEnds();
+    ASSERT_EQ(earlier.run.ExitStatus(), 0);
+  }
+  const std::string summary = layout.Output("family.xml");
+  NothingMadeHere read_only;
+  WindowStart start = layout.Start();
+  start.System = &read_only;
+  Window window(std::move(start));
+
+  window.run.FormActivate();
+  window.TakeNewsUntilThePassEnds();
+
+  EXPECT_THAT(window.controls.log,
+              ElementsAre(layout.PathsShown(), "Button1", "input taken", "report"));
+  EXPECT_THAT(window.controls.reports, ElementsAre("cannot write into " + layout.OutputDir() +
+                                                   ": " + std::strerror(EACCES)));
+  EXPECT_EQ(window.run.ExitStatus(), 1);
+  EXPECT_EQ(layout.Output("family.xml"), summary);
 }
 
 TEST(WindowRunTest, Button1RunsAFreshPassAfterAFailure) {

@@ -2,15 +2,18 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,13 +43,15 @@ struct Outcome {
 
 // Runs the program with the arguments (already quoted for the shell) in folder, in the language
 // that the locale variables in language (such as "LANG=ru_RU.UTF-8") choose; in English unless
-// told.
+// told. before is shell text that goes before the program's start (a limit set, another user to
+// run as).
 Outcome RunCli(const std::string& arguments, const std::filesystem::path& folder,
-               const std::string& language = "LC_ALL=C") {
+               const std::string& language = "LC_ALL=C", const std::string& before = "") {
   const std::filesystem::path errors = folder / "stderr.txt";
-  const std::string command =
-      "cd '" + folder.string() + "' && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " +
-      language + " " + TOMIL_CLI_PATH + " " + arguments + " 2>'" + errors.string() + "' </dev/null";
+  const std::string command = "cd '" + folder.string() + "' && " + before +
+                              "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " + language + " " +
+                              TOMIL_CLI_PATH + " " + arguments + " 2>'" + errors.string() +
+                              "' </dev/null";
   Outcome outcome;
   FILE* pipe = ::popen(command.c_str(), "r");
   std::array<char, 4096> buffer;
@@ -152,6 +157,60 @@ TEST(CommandLine, UnusableOutputFolderIsReportedBeforeTheSourceIsRead) {
     Outcome outcome = RunCli(unusable.arguments, dir.Path());
     EXPECT_EQ(outcome.status, 1) << unusable.arguments;
     EXPECT_EQ(outcome.errors, "tomilconv-cli: error: " + std::string(unusable.message) + "\n");
+  }
+}
+
+// A folder that is there but cannot be written into is refused as well, with the words that the
+// window uses once it has read the source (WindowRunTest). Root writes into any folder, so root
+// runs the program as the user nobody.
+TEST(CommandLine, OutputFolderThatCannotBeWrittenIntoIsRefused) {
+  ScratchDir dir;
+  dir.Write("tree.xml", kTwoPersons);
+  std::filesystem::create_directory(dir.Path() / "temp");
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+  std::filesystem::permissions(dir.Path() / "temp", std::filesystem::perms(0555));
+  std::string before;
+  if (::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr || std::system("setpriv --version >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "root writes into any folder, and to run as another user takes a user "
+                      "\"nobody\" and setpriv";
+    }
+    before = "setpriv --reuid=" + std::to_string(nobody->pw_uid) +
+             " --regid=" + std::to_string(nobody->pw_gid) + " --clear-groups ";
+  }
+
+  Outcome outcome = RunCli("tree.xml", dir.Path(), "LC_ALL=C", before);
+
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.errors, "tomilconv-cli: error: cannot write into temp/: " +
+                                std::string(std::strerror(EACCES)) + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "temp"));
+}
+
+// Beyond the file-size limit (ulimit -f) a write fails like any other, with EFBIG: told, and
+// cleaned up, the lock and every temporary file gone, instead of the process ending by SIGXFSZ.
+TEST(CommandLine, FileSizeLimitIsAnOrdinaryWriteError) {
+  ScratchDir dir;
+  // A picture of 96 KB; the limit, 64 blocks of the shell's 512 bytes, is 32 KB.
+  std::string picture;
+  for (int k = 0; k < 32 << 10; ++k) picture += "QUJD";
+  dir.Write("tree.xml",
+            "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers><p id=\"1\">"
+            "<photo b64=\"T\">" +
+                picture + "</photo><file>big.jpg</file></p></Pers></tomilrecord>");
+  std::filesystem::create_directory(dir.Path() / "temp");
+
+  Outcome outcome = RunCli("tree.xml", dir.Path(), "LC_ALL=C", "ulimit -f 64 && ");
+
+  EXPECT_EQ(outcome.status, 1) << "-1: ended by a signal";
+  EXPECT_THAT(outcome.errors, StartsWith("tomilconv-cli: error: cannot convert tree.xml"));
+  EXPECT_THAT(outcome.errors,
+              HasSubstr("temp/p_big.jpg: " + std::string(std::strerror(EFBIG)) + "\n"));
+  EXPECT_EQ(Lines(outcome.errors), 1u);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "temp")) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".tomilconv"))
+        << entry.path() << " is left";
   }
 }
 

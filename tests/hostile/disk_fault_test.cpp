@@ -194,6 +194,7 @@ struct DiskFault {
   Step step;
   int error;
   std::string what;  // the failed step as the message says it
+  bool persons;      // the file is the person's, and the message names the person
 };
 
 std::ostream& operator<<(std::ostream& out, const DiskFault& row) { return out << row.name; }
@@ -203,10 +204,17 @@ std::vector<DiskFault> DiskFaults() {
   const std::vector<std::pair<std::string, std::string>> victims = {
       {"Picture", "p_a.jpg"}, {"PersonDocument", "1.xml"}, {"Summary", "tree.xml"}};
   for (const auto& [label, victim] : victims) {
-    rows.push_back({"CreateFailsFor" + label, victim, Step::Create, EACCES, "cannot create "});
-    rows.push_back({"DiskFullWhileWriting" + label, victim, Step::Write, ENOSPC, "cannot write "});
-    rows.push_back({"CloseFailsFor" + label, victim, Step::Close, EIO, "cannot write "});
-    rows.push_back({"RenameFailsFor" + label, victim, Step::Rename, EXDEV, "cannot replace "});
+    // The summary is the whole run's file, no person's, and its messages say so.
+    const bool persons = label != "Summary";
+    const std::string file = persons ? "" : "the summary ";
+    rows.push_back(
+        {"CreateFailsFor" + label, victim, Step::Create, EACCES, "cannot create " + file, persons});
+    rows.push_back({"DiskFullWhileWriting" + label, victim, Step::Write, ENOSPC,
+                    "cannot write " + file, persons});
+    rows.push_back(
+        {"CloseFailsFor" + label, victim, Step::Close, EIO, "cannot write " + file, persons});
+    rows.push_back(
+        {"RenameFailsFor" + label, victim, Step::Rename, EXDEV, "cannot replace " + file, persons});
   }
   return rows;
 }
@@ -226,8 +234,10 @@ TEST_P(DiskFaultTest, EndsWithAnErrorNamingTheFileAndLeavesEarlierFilesIntact) {
   const std::optional<std::string> error = Convert(paths, false, faulty);
 
   ASSERT_TRUE(error.has_value()) << "the pass succeeded";
-  EXPECT_THAT(*error,
-              HasSubstr(row.what + paths.Out(row.victim) + ": " + std::strerror(row.error)));
+  const std::string person =
+      "cannot convert " + paths.source.string() + ", person at position 0 (id \"1\"): ";
+  EXPECT_EQ(*error, (row.persons ? person : "") + row.what + paths.Out(row.victim) + ": " +
+                        std::strerror(row.error));
   EXPECT_THAT(LeftTemporaries(paths.output), IsEmpty());
   EXPECT_EQ(faulty.OpenDescriptors(), 0u);
   for (const std::string& name : kTargets) {
@@ -284,6 +294,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadFault{"SourceReadFailsPartWay", Step::ReadSource, EIO, true},
                       ReadFault{"OutputFolderCannotBeListed", Step::ListFolder, EACCES, false}),
     [](const ::testing::TestParamInfo<ReadFault>& param) { return param.param.name; });
+
+// A disk that takes small writes and is full for large ones: those of the summary's pieces alone,
+// where every person document is small.
+class FullForLargeWrites : public Env {
+ public:
+  static constexpr std::size_t kLarge = 128 << 10;
+
+  long Write(int fd, const void* data, std::size_t size) override {
+    if (size < kLarge) return Env::Write(fd, data, size);
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
+// The summary goes to the disk in pieces while the persons are converted: a piece that cannot be
+// written is the summary's failure, not the failure of the person whose entry ended the piece, nor
+// of the one at hand when it came to light. The earlier summary stays.
+TEST(DiskFault, SummaryPieceThatCannotBeWrittenIsTheSummarysFailure) {
+  ScratchDir root;
+  const RunPaths paths(root.Path());
+  std::string source = "<tomilrecord date=\"d\"><tree file=\"f\" root=\"1\"/><Pers>";
+  // Enough persons for the summary to pass its first piece part-way, each document small.
+  for (int id = 0; id < 400; ++id) {
+    source += "<p id=\"" + std::to_string(id) + "\"><n>" + std::string(1000, 'x') + "</n></p>";
+  }
+  root.Write("tree.xml", source + "</Pers></tomilrecord>");
+  root.Write("temp/tree.xml", Earlier("tree.xml"));
+
+  FullForLargeWrites full;
+  const std::optional<std::string> error = Convert(paths, false, full);
+
+  EXPECT_EQ(error,
+            "cannot write the summary " + paths.Out("tree.xml") + ": " + std::strerror(ENOSPC));
+  EXPECT_EQ(ReadFile(paths.output / "tree.xml"), Earlier("tree.xml"));
+  EXPECT_THAT(LeftTemporaries(paths.output), IsEmpty());
+}
 
 // A folder where a file must go: the file cannot be put in place, and the folder stays as it is.
 TEST(DiskFault, FolderStandingWhereAFileMustBeWritten) {

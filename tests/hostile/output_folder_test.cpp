@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -121,10 +124,10 @@ TEST_P(LockPlaceTest, IsRefusedWithAClearMessage) {
   GetParam().occupy(lock);
   const Folder folder(root.Dir());
 
-  for (const bool writable_only : {false, true}) {
+  for (const bool if_there : {false, true}) {
     try {
-      if (writable_only) {
-        OutputFolderLock::TakeIfWritable(Env::Default(), folder);
+      if (if_there) {
+        OutputFolderLock::TakeIfThere(Env::Default(), folder);
       } else {
         OutputFolderLock::Take(Env::Default(), folder);
       }
@@ -141,6 +144,90 @@ TEST_P(LockPlaceTest, IsRefusedWithAClearMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, LockPlaceTest, ::testing::ValuesIn(kLockPlaces),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A lock file of another user: refused, saying whose it is and what to do, and left as it is.
+// Whether this user can open it (it is open to all, and its owner could hold it at will) or not.
+// Giving a file to another user, and running as one, takes root.
+struct ForeignLock {
+  const char* name;
+  bool run_as_nobody;  // otherwise the run is root's
+  uid_t owner;
+  mode_t mode;
+};
+
+std::ostream& operator<<(std::ostream& out, const ForeignLock& row) { return out << row.name; }
+
+constexpr uid_t kNobodyToBe = static_cast<uid_t>(-1);  // the user "nobody", looked up
+constexpr uid_t kNamelessUser = 54321;
+
+const ForeignLock kForeignLocks[] = {
+    {"OpenToAllOfAnotherUser", false, kNobodyToBe, 0666},
+    {"OfAUserWithoutAName", false, kNamelessUser, 0666},
+    {"ClosedToThisUser", true, 0, 0644},
+};
+
+class ForeignLockTest : public ::testing::TestWithParam<ForeignLock> {};
+
+// Takes the folder in a child process, as the user nobody where asked: the message it fails with.
+std::string TakeInAChild(const std::string& folder, const passwd& nobody, bool as_nobody) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    if (as_nobody && (::setgid(nobody.pw_gid) != 0 || ::setuid(nobody.pw_uid) != 0)) ::_exit(2);
+    std::string message = "the folder was taken";
+    try {
+      const Folder held(folder);
+      OutputFolderLock::Take(Env::Default(), held);
+    } catch (const FileError& error) {
+      message = error.what();
+    }
+    const bool written =
+        ::write(pipe[1], message.data(), message.size()) == static_cast<ssize_t>(message.size());
+    ::_exit(written ? 0 : 3);
+  }
+  ::close(pipe[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+    message.append(buffer, got);
+  ::close(pipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return message;
+}
+
+TEST_P(ForeignLockTest, IsRefusedSayingWhoseItIs) {
+  const ForeignLock& row = GetParam();
+  const passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || nobody == nullptr) {
+    GTEST_SKIP() << "giving a file to another user, or running as one, takes root and a user "
+                    "\"nobody\"";
+  }
+  ScratchDir root;
+  fs::permissions(root.Path(), fs::perms(0755));
+  const fs::path lock = root.Path() / kLockFileName;
+  std::ofstream(lock) << "theirs";
+  const uid_t owner = row.owner == kNobodyToBe ? nobody->pw_uid : row.owner;
+  ASSERT_EQ(::chown(lock.c_str(), owner, 0), 0);
+  ASSERT_EQ(::chmod(lock.c_str(), row.mode), 0);
+  const passwd* entry = ::getpwuid(owner);
+  const std::string name = entry != nullptr ? entry->pw_name : std::to_string(owner);
+
+  const std::string message = TakeInAChild(root.Dir(), *nobody, row.run_as_nobody);
+
+  EXPECT_EQ(message, "cannot write into " + root.Dir() + ": the lock file " + lock.string() +
+                         " belongs to another user (" + name +
+                         "); remove it if no conversion is running there, or ask its owner");
+  struct stat status {};
+  ASSERT_EQ(::stat(lock.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, owner);
+  EXPECT_EQ(ReadFile(lock), "theirs");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, ForeignLockTest, ::testing::ValuesIn(kForeignLocks),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // A source whose name is one of the converter's own would make the summary the lock, a

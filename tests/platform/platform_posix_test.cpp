@@ -1,13 +1,17 @@
-// The POSIX limits of an output path, checked before anything is created, large memory, and
-// sources that are no regular file.
+// The POSIX limits of an output path, checked before anything is created, the limit of a file's
+// size, large memory, and sources that are no regular file.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -57,6 +61,28 @@ TEST(PosixPathLimitsTest, RefusesATooLongPath) {
 
 // The block starts on a huge page, the whole of it takes writes once readied step by step, and
 // what was mapped around it to align it is given back (a wrong cut would unmap the block itself).
+// In a child, which the limit and the signal's disposition must not outlive: a write that crosses
+// the limit takes what fits, the next one fails with EFBIG, and the process goes on.
+TEST(PosixFileSizeLimitTest, WriteBeyondItFailsWithEFBIG) {
+  testing::ScratchDir dir;
+  const std::string path = dir.File("big");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    platform::FailWritesBeyondFileSizeLimit();
+    const rlimit limit{4096, 4096};
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+    const std::string bytes(8192, 'x');
+    const bool limited = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 && fd >= 0 &&
+                         platform::Write(fd, bytes.data(), bytes.size()) == 4096 &&
+                         platform::Write(fd, bytes.data(), bytes.size()) == -1 && errno == EFBIG;
+    ::_exit(limited ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the writes went otherwise";
+}
+
 TEST(PosixLargeMemoryTest, StartsOnAStepAndTakesWritesToItsEnd) {
   constexpr std::size_t kSize = 3 * platform::kLargeStep + 4096;
   for (int round = 0; round < 4; ++round) {
