@@ -116,7 +116,7 @@ std::optional<std::unordered_set<std::string>> NamedByOtherRecords(Env& env, con
   }
   for (const std::string& name : listed) {
     if (!IsRecordName(name) || platform::FileNameKey(name) == own) continue;
-    const OutputRecord other = ReadOutputRecord(env, folder, name);
+    const OutputRecord other = ReadOutputRecord(env, folder, name, RecordOwner::Anyone);
     if (other.state != OutputRecord::State::Read) {
       problem = other.problem;
       return std::nullopt;

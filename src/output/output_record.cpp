@@ -197,6 +197,22 @@ OutputRecord Unreadable(const std::string& path, int error) {
   return record;
 }
 
+// Another user could name anyone's files in it, with their stamps, and have them removed.
+OutputRecord AnotherUsersRecord(const Folder& folder, const std::string& name) {
+  OutputRecord record;
+  record.state = OutputRecord::State::Unreadable;
+  const std::string path = folder.PathOf(name);
+  const std::string owner = platform::FileOwnerName(folder, name);
+  record.problem =
+      owner.empty()
+          ? Format(Translate("the record %s belongs to another user; remove it, or ask its owner"),
+                   path)
+          : Format(Translate("the record %1$s belongs to another user (%2$s); remove it, or ask "
+                             "its owner"),
+                   path, owner);
+  return record;
+}
+
 // Whether a record of size bytes is one its folder could need: one line a file it holds, at most.
 bool PlausibleSize(Env& env, const Folder& folder, std::uint64_t size) {
   if (size <= kAlwaysPlausible) return true;
@@ -246,7 +262,8 @@ OutputRecord ReadLines(LineReader& lines, const std::string& name, const std::st
 
 }  // namespace
 
-OutputRecord ReadOutputRecord(Env& env, const Folder& folder, const std::string& name) {
+OutputRecord ReadOutputRecord(Env& env, const Folder& folder, const std::string& name,
+                              RecordOwner owner) {
   const std::string record_path = folder.PathOf(name);
   // Only a regular file of that name: never read through a link.
   const int fd = env.OpenRegularFile(folder, name);
@@ -263,6 +280,8 @@ OutputRecord ReadOutputRecord(Env& env, const Folder& folder, const std::string&
   OutputRecord record;
   if (!env.StampOf(fd, stamp)) {
     record = Unreadable(record_path, errno);
+  } else if (owner == RecordOwner::Ours && env.BelongsToAnotherUser(fd)) {
+    record = AnotherUsersRecord(folder, name);
   } else if (!PlausibleSize(env, folder, stamp.size)) {
     record = Damaged(record_path, Translate("the record %s is larger than a record of its folder "
                                             "can be"));

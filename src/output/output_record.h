@@ -47,7 +47,12 @@ struct OutputRecord {
 // first, and a record larger than its folder could need is refused without being read whole; a line
 // that is not a stamp and a plain file name of the folder (one that could lead out of it, holds a
 // NUL, or names a file of the converter's own) makes the whole record Damaged.
-OutputRecord ReadOutputRecord(Env& env, const Folder& folder, const std::string& name);
+// Whose: Ours for the record a run trusts to remove files by, which another user's could make it
+// remove anyone's (Unreadable, naming its owner); Anyone's for another export's record, which only
+// keeps files from being removed.
+enum class RecordOwner { Ours, Anyone };
+OutputRecord ReadOutputRecord(Env& env, const Folder& folder, const std::string& name,
+                              RecordOwner owner = RecordOwner::Ours);
 
 // Writes the record of the summary named summary_name into folder atomically, as every output file
 // is written, a piece at a time: a record of a large tree names a million files, and is never

@@ -31,6 +31,7 @@ long Env::ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
 }
 int Env::Rewind(int fd) { return platform::Rewind(fd); }
 bool Env::StampOf(int fd, platform::FileStamp& stamp) { return platform::StampOf(fd, stamp); }
+bool Env::BelongsToAnotherUser(int fd) { return platform::BelongsToAnotherUser(fd); }
 
 bool Env::SizeOf(const std::string& path, std::uint64_t& size) {
   std::error_code error;

@@ -34,6 +34,7 @@ class Env {
   virtual long ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
   virtual int Rewind(int fd);
   virtual bool StampOf(int fd, platform::FileStamp& stamp);
+  virtual bool BelongsToAnotherUser(int fd);
   // The size of the file at path: false when it cannot be told.
   virtual bool SizeOf(const std::string& path, std::uint64_t& size);
   virtual bool IdentityOf(const std::string& path, platform::FileIdentity& identity);

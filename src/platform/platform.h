@@ -63,6 +63,9 @@ struct FileStamp {
   bool Known() const { return identity.file != 0 || identity.device != 0; }
 };
 bool StampOf(int fd, FileStamp& stamp);
+// Whether an open file belongs to another user than the one the process runs as: false where it
+// cannot be told (a file system that keeps no owners).
+bool BelongsToAnotherUser(int fd);
 // Writes up to size bytes: how many, or -1 with errno set.
 long Write(int fd, const void* data, std::size_t size);
 // 0, or -1 with errno set.

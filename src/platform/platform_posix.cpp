@@ -191,6 +191,11 @@ bool CanNameUnnamedFiles() {
 
 }  // namespace
 
+bool BelongsToAnotherUser(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && status.st_uid != ::geteuid();
+}
+
 int OpenRegularFile(const Folder& folder, const std::string& name) {
   const int at = DescriptorOf(folder);
   if (at < 0) return -1;

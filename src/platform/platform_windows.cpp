@@ -639,6 +639,8 @@ int NotOpen(const Folder& folder) {
 
 }  // namespace
 
+bool BelongsToAnotherUser(int fd) { return BelongsToAnotherUser(HandleOf(fd)); }
+
 int OpenRegularFile(const Folder& folder, const std::string& name) {
   return folder.IsOpen() ? OpenRegularFile(folder.PathOf(name)) : NotOpen(folder);
 }

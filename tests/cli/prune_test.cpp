@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -315,6 +319,28 @@ TEST_F(PruneTest, RecordThatCannotBeReadIsToldAndLeftAsItIs) {
   EXPECT_THAT(listed_, IsEmpty());
   EXPECT_TRUE(Exists("2.xml"));
 }
+
+#ifndef _WIN32
+// Another user's file in the record's place could name anyone's files with their stamps: it is
+// refused as that user's, named, and left as it is.
+TEST_F(PruneTest, RecordOfAnotherUserIsRefusedAndLeftAsItIs) {
+  Convert(R"(<p id="1"/><p id="2"/>)");
+  constexpr uid_t kSomeoneElse = 54321;
+  if (::chown(RecordPath().c_str(), kSomeoneElse, kSomeoneElse) != 0) {
+    GTEST_SKIP() << "cannot give a file to another user here (not root)";
+  }
+  const std::string before = ReadFile(RecordPath());
+  Convert(R"(<p id="1"/>)");
+
+  EXPECT_THAT(listener_.record_problems,
+              ElementsAre(HasSubstr("the record " + RecordPath() +
+                                    " belongs to another user (54321); remove it, or ask its "
+                                    "owner")));
+  EXPECT_EQ(ReadFile(RecordPath()), before);
+  EXPECT_FALSE(PruneWith(Env::Default()).complete);
+  EXPECT_TRUE(Exists("2.xml"));
+}
+#endif
 
 }  // namespace
 }  // namespace tomil::testing
