@@ -53,12 +53,22 @@ std::string OutputNameProblem(std::string_view name) {
   return platform::FileNameProblem(name);
 }
 
+std::string FileNameFound(const ConversionState& state, Pass& pass, const std::string& path) {
+  std::string name = path.substr(state.OutputDir.size());
+  if (!platform::MayBeShortName(name)) return name;
+  // What the write will find is there only once the outputs before it are.
+  pass.Output.Drain();
+  return platform::LongName(path);
+}
+
 namespace {
 
-// With FailOnClash, refuses the writer's file where an earlier output of the run wrote it.
-void RefuseIfClash(const ConversionState& state, const Pass& pass, const FileWriter& writer) {
+// With FailOnClash, refuses the writer's file where an earlier output of the run wrote the file
+// named file, which the writer's name names.
+void RefuseIfClash(const ConversionState& state, const Pass& pass, const FileWriter& writer,
+                   std::string_view file) {
   if (!pass.FailOnClash) return;
-  const std::optional<FileWriter> earlier = pass.Files.Names.Find(writer.name);
+  const std::optional<FileWriter> earlier = pass.Files.Names.Find(file);
   if (!earlier) return;
   const std::string clash = DescribeClash(state.OutputDir, *earlier, writer);
   if (!clash.empty()) RefuseClash(clash);
@@ -66,21 +76,26 @@ void RefuseIfClash(const ConversionState& state, const Pass& pass, const FileWri
 
 }  // namespace
 
-void CheckForClash(const ConversionState& state, const Pass& pass, const std::string& path,
+void CheckForClash(const ConversionState& state, Pass& pass, const std::string& path,
                    FileWriter::Kind kind) {
-  RefuseIfClash(state, pass, WriterAtHand(state, path, kind, {}));
+  if (!pass.FailOnClash) return;
+  RefuseIfClash(state, pass, WriterAtHand(state, path, kind, {}), FileNameFound(state, pass, path));
 }
 
 bool NoteFileWritten(const ConversionState& state, Pass& pass, const std::string& path,
                      FileWriter::Kind kind, const XmlNode& picture) {
   const FileWriter writer = WriterAtHand(state, path, kind, picture);
-  RefuseIfClash(state, pass, writer);
-  const std::optional<FileWriter> earlier = pass.Files.Names.Note(writer);
+  const std::string file = FileNameFound(state, pass, path);
+  RefuseIfClash(state, pass, writer, file);
+  const std::optional<FileWriter> earlier = pass.Files.Names.Note(writer, file);
   if (!earlier) return true;
   if (!pass.FailOnClash) {
     const std::string clash = DescribeClash(state.OutputDir, *earlier, writer);
     if (!clash.empty()) pass.Listener.FileClash(clash);
   }
+  // A picture written there is written again where it is met next; a file written for the first
+  // time has none to forget.
+  if (kind != FileWriter::Kind::Picture) pass.Pictures.Forget(state.OutputDir + file);
   return false;
 }
 

@@ -59,17 +59,24 @@ void SubmitOutput(const ConversionState& state, Pass& pass, std::size_t cost, Wo
   });
 }
 
+// The name of the file in the output folder that a write at path lands in: path's own name, or,
+// where the platform finds a file there under it that has a name of its own (a Windows short name:
+// "PHOT~PM4.JPG" for "photo of grandpa.jpg"), that file's name. Only a name that may be such waits
+// for the outputs submitted before it to be on the disk, where the write will find them; any other
+// costs nothing.
+std::string FileNameFound(const ConversionState& state, Pass& pass, const std::string& path);
+
 // Notes that the pass writes a file at path now, for the person at hand (a picture: of the
-// element picture); whether it is the first file of that name the pass writes. Where it replaces a
-// file the pass wrote before from something else, tells the listener, or with FailOnClash fails
-// with FileError before anything is written.
+// element picture); whether it is the first write of that file (FileNameFound) in the pass. Where
+// it replaces a file the pass wrote before from something else, tells the listener, or with
+// FailOnClash fails with FileError before anything is written.
 bool NoteFileWritten(const ConversionState& state, Pass& pass, const std::string& path,
                      FileWriter::Kind kind, const XmlNode& picture = XmlNode());
 
 // With FailOnClash, fails as NoteFileWritten would for a file of kind at path, without noting it:
 // a person whose document would replace another output ends the pass before any of its pictures
 // is written.
-void CheckForClash(const ConversionState& state, const Pass& pass, const std::string& path,
+void CheckForClash(const ConversionState& state, Pass& pass, const std::string& path,
                    FileWriter::Kind kind);
 
 // Notes the file at path as NoteFileWritten does, and sets first to what it returns; what the write

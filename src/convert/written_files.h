@@ -23,8 +23,11 @@ class WrittenFiles {
   WrittenFiles(WrittenFiles&&) noexcept = default;
   WrittenFiles& operator=(WrittenFiles&&) noexcept = default;
 
-  // Notes writer as the last writer of its file; returns the writer before it, if there was one.
-  std::optional<FileWriter> Note(const FileWriter& writer);
+  // Notes writer as the last writer of the file named file (the name writer wrote, or where the
+  // platform found another file under that name, that file's own name); returns the writer before
+  // it, if there was one.
+  std::optional<FileWriter> Note(const FileWriter& writer, std::string_view file);
+  std::optional<FileWriter> Note(const FileWriter& writer) { return Note(writer, writer.name); }
   // The last writer of the file named name (as the platform tells names apart), if any.
   std::optional<FileWriter> Find(std::string_view name) const;
   bool Contains(std::string_view name) const { return Slot(Key(name)) != kEmpty; }

@@ -108,6 +108,15 @@ std::string FileNameKey(std::string_view name);
 // whole against the working folder).
 bool SameFileName(std::string_view a, std::string_view b);
 
+// Whether name may be another name of a file in its folder that has a name of its own: on Windows,
+// one in the form of a short (8.3) name, which holds "~" (the file "photo of grandpa.jpg" is found
+// as "PHOT~PM4.JPG" too); never on POSIX, where a name in a folder is one entry's.
+bool MayBeShortName(std::string_view name);
+// The own name of the file that the last name of path names in its folder: where that is a short
+// name of a file there, the file's long name as the folder holds it; that last name itself
+// otherwise, and where nothing is there. Asks the system only where MayBeShortName.
+std::string LongName(const std::string& path);
+
 // How many files the process may hold open at once, raised first, where the system lets it, to what
 // a process may ask for (within reason).
 std::size_t RaiseOpenFileLimit();

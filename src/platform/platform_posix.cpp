@@ -209,6 +209,10 @@ std::string FileNameKey(std::string_view name) { return std::string(name); }
 
 bool SameFileName(std::string_view a, std::string_view b) { return a == b; }
 
+bool MayBeShortName(std::string_view) { return false; }
+
+std::string LongName(const std::string& path) { return std::string(FileNamePart(path)); }
+
 namespace {
 std::atomic<bool> huge_pages{false};
 }  // namespace

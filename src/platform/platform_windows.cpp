@@ -330,6 +330,22 @@ bool SameFileName(std::string_view a, std::string_view b) {
   return KeyOf(FullPath(Widen(a))) == KeyOf(FullPath(Widen(b)));
 }
 
+bool MayBeShortName(std::string_view name) { return name.find('~') != std::string_view::npos; }
+
+std::string LongName(const std::string& path) {
+  if (!MayBeShortName(FileNamePart(path))) return std::string(FileNamePart(path));
+  const std::wstring wide = Widen(path);
+  std::wstring found(GetLongPathNameW(wide.c_str(), nullptr, 0), L'\0');
+  // The size asked for counts the terminating zero, and the name written does not; 0 is a failure
+  // (nothing there, most often), and so is a larger size, where the folder changed in between.
+  const DWORD written = found.empty() ? 0
+                                      : GetLongPathNameW(wide.c_str(), found.data(),
+                                                         static_cast<DWORD>(found.size()));
+  if (written == 0 || written >= found.size()) return std::string(FileNamePart(path));
+  found.resize(written);
+  return Narrow(std::wstring_view(found).substr(found.size() - LastNameLength(found)));
+}
+
 // Committed memory, which Windows gives zero pages on first touch; it has no huge pages for a
 // process without a special right.
 void* AllocateLarge(std::size_t size) {
