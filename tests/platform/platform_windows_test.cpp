@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "output/atomic_file.h"
 #include "platform/platform.h"
 #include "testing/scratch_dir.h"
+#include "testing/short_names_windows.h"
 #include "xml/xml_document.h"
 
 namespace tomil {
@@ -177,6 +179,27 @@ TEST(WindowsPlatformTest, FileHeldByAnotherProgramIsSaidToBeInUse) {
   CloseHandle(held);
   EXPECT_EQ(ReadFile(PathFromUtf8(path)), "<r/>");
   EXPECT_THAT(Names(dir.Path()), ElementsAre("tree.xml"));
+}
+
+// A name in the form of a short name names the file whose short name it is, in any case; a "~"
+// name that names no file, and any other name, stay what they are.
+TEST(WindowsPlatformTest, ShortNamesLeadToTheLongNamesOfTheirFiles) {
+  ScratchDir dir;
+  for (const char* name : {"photo of grandpa.jpg", "фото деда.jpg"}) {
+    dir.Write(name, "x");
+    const std::string short_name = testing::ShortNameOf(dir.File(name));
+    ASSERT_THAT(short_name, HasSubstr("~")) << name;
+    EXPECT_TRUE(platform::MayBeShortName(short_name));
+    EXPECT_EQ(platform::LongName(dir.File(short_name)), name);
+    std::string lower = short_name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(platform::LongName(dir.File(lower)), name);
+    EXPECT_FALSE(platform::MayBeShortName(name));
+    EXPECT_EQ(platform::LongName(dir.File(name)), name);
+  }
+  EXPECT_EQ(platform::LongName(dir.File("NO~SUCH.JPG")), "NO~SUCH.JPG");
+  dir.Write("a~b.jpg", "x");
+  EXPECT_EQ(platform::LongName(dir.File("A~B.JPG")), "a~b.jpg");
 }
 
 TEST(WindowsPlatformTest, ErrorsReadAsOnOtherPlatforms) {
