@@ -231,7 +231,8 @@ class PersonDocumentOutput {
       std::string rest = state_.PersonDocument.Finish();
       const std::size_t size = rest.size();
       SubmitFileOutput(
-          state_, pass_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
+          state_, pass_, path_, FileNameFound(state_, pass_, path_),
+          FileWriter::Kind::PersonDocument, XmlNode(), size,
           [file = file_, rest = std::move(rest)](Env&, const std::string&, AtomicFile::Earlier) {
             output_thread.AssertHeld();
             return file->Complete(rest);

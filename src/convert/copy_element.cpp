@@ -136,14 +136,12 @@ void ExtractPicture(const ConversionState& state, Pass& pass, const XmlNode& sou
   const std::string path = PicturePath(state, source);
   // The same element written to the same file, with nothing written there since: the file
   // already holds exactly these bytes.
-  if (!pass.Pictures.Record(state.OutputDir + FileNameFound(state, pass, path),
-                            source.Identity())) {
-    return;
-  }
+  const std::string found = FileNameFound(state, pass, path);
+  if (!pass.Pictures.Record(state.OutputDir + found, source.Identity())) return;
   StoreText text = source.SharedText();
   const std::size_t size = text.Size();
   SubmitFileOutput(
-      state, pass, path, FileWriter::Kind::Picture, source, size,
+      state, pass, path, found, FileWriter::Kind::Picture, source, size,
       [text = std::move(text), &ahead = pass.Ahead, element = source.Identity()](
           Env& env, const std::string& target, AtomicFile::Earlier known) {
         output_thread.AssertHeld();  // run only as an output job

@@ -56,9 +56,11 @@ std::string OutputNameProblem(std::string_view name) {
 std::string FileNameFound(const ConversionState& state, Pass& pass, const std::string& path) {
   std::string name = path.substr(state.OutputDir.size());
   if (!platform::MayBeShortName(name)) return name;
-  // What the write will find is there only once the outputs before it are.
+  // A file found there stays the one found: it keeps its short name, and a write under that name
+  // lands in it. Where there is none, it may still be on its way: an output submitted before.
+  if (std::optional<std::string> found = platform::LongName(path)) return std::move(*found);
   pass.Output.Drain();
-  return platform::LongName(path);
+  return platform::LongName(path).value_or(std::move(name));
 }
 
 namespace {
@@ -82,10 +84,11 @@ void CheckForClash(const ConversionState& state, Pass& pass, const std::string& 
   RefuseIfClash(state, pass, WriterAtHand(state, path, kind, {}), FileNameFound(state, pass, path));
 }
 
-bool NoteFileWritten(const ConversionState& state, Pass& pass, const std::string& path,
-                     FileWriter::Kind kind, const XmlNode& picture) {
+namespace {
+
+bool NoteFile(const ConversionState& state, Pass& pass, const std::string& path,
+              std::string_view file, FileWriter::Kind kind, const XmlNode& picture) {
   const FileWriter writer = WriterAtHand(state, path, kind, picture);
-  const std::string file = FileNameFound(state, pass, path);
   RefuseIfClash(state, pass, writer, file);
   const std::optional<FileWriter> earlier = pass.Files.Names.Note(writer, file);
   if (!earlier) return true;
@@ -95,20 +98,29 @@ bool NoteFileWritten(const ConversionState& state, Pass& pass, const std::string
   }
   // A picture written there is written again where it is met next; a file written for the first
   // time has none to forget.
-  if (kind != FileWriter::Kind::Picture) pass.Pictures.Forget(state.OutputDir + file);
+  if (kind != FileWriter::Kind::Picture) pass.Pictures.Forget(state.OutputDir + std::string(file));
   return false;
 }
 
+}  // namespace
+
+bool NoteFileWritten(const ConversionState& state, Pass& pass, const std::string& path,
+                     FileWriter::Kind kind, const XmlNode& picture) {
+  return NoteFile(state, pass, path, FileNameFound(state, pass, path), kind, picture);
+}
+
 AtomicFile::Earlier NoteOutput(const ConversionState& state, Pass& pass, const std::string& path,
-                               FileWriter::Kind kind, const XmlNode& picture, bool& first) {
-  first = NoteFileWritten(state, pass, path, kind, picture);
+                               std::string_view file, FileWriter::Kind kind, const XmlNode& picture,
+                               bool& first) {
+  first = NoteFile(state, pass, path, file, kind, picture);
   return first && pass.OutputFolderFresh ? AtomicFile::Earlier::None : AtomicFile::Earlier::Unknown;
 }
 
 bool SubmitWholeFile(const ConversionState& state, Pass& pass, const std::string& path,
                      FileWriter::Kind kind, std::string_view bytes) {
   bool first = false;
-  const AtomicFile::Earlier known = NoteOutput(state, pass, path, kind, XmlNode(), first);
+  const AtomicFile::Earlier known =
+      NoteOutput(state, pass, path, FileNameFound(state, pass, path), kind, XmlNode(), first);
   std::shared_ptr<UnnamedFile> written;
   if (known == AtomicFile::Earlier::None) {
     written = pass.WrittenHere.Write(pass.Output, state.OutputDir, bytes);

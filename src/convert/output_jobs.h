@@ -61,7 +61,7 @@ void SubmitOutput(const ConversionState& state, Pass& pass, std::size_t cost, Wo
 
 // The name of the file in the output folder that a write at path lands in: path's own name, or,
 // where the platform finds a file there under it that has a name of its own (a Windows short name:
-// "PHOT~PM4.JPG" for "photo of grandpa.jpg"), that file's name. Only a name that may be such waits
+// "PHOTOO~1.JPG" for "photo of grandpa.jpg"), that file's name. Only a name that may be such waits
 // for the outputs submitted before it to be on the disk, where the write will find them; any other
 // costs nothing.
 std::string FileNameFound(const ConversionState& state, Pass& pass, const std::string& path);
@@ -79,11 +79,12 @@ bool NoteFileWritten(const ConversionState& state, Pass& pass, const std::string
 void CheckForClash(const ConversionState& state, Pass& pass, const std::string& path,
                    FileWriter::Kind kind);
 
-// Notes the file at path as NoteFileWritten does, and sets first to what it returns; what the write
-// of that file is told of an earlier file there: none in a fresh output folder the first time the
-// pass writes that name.
+// Notes the file at path, which lands in the file named file (FileNameFound), as NoteFileWritten
+// does, and sets first to what it returns; what the write of that file is told of an earlier file
+// there: none in a fresh output folder the first time the pass writes that file.
 AtomicFile::Earlier NoteOutput(const ConversionState& state, Pass& pass, const std::string& path,
-                               FileWriter::Kind kind, const XmlNode& picture, bool& first);
+                               std::string_view file, FileWriter::Kind kind, const XmlNode& picture,
+                               bool& first);
 
 // Runs write(env, path, known) for the file at path as SubmitOutput runs work; write returns false
 // when the file held its bytes already. The file counts among the run's files, written or
@@ -106,15 +107,15 @@ void SubmitWrite(const ConversionState& state, Pass& pass, const std::string& pa
       });
 }
 
-// Runs write(env, path, known) for the file at path (written as kind, a picture from the element
-// picture), as SubmitWrite does, once noted (NoteOutput). Returns whether the pass writes that name
-// for the first time.
+// Runs write(env, path, known) for the file at path, which lands in the file named file
+// (FileNameFound; written as kind, a picture from the element picture), as SubmitWrite does, once
+// noted (NoteOutput). Returns whether the pass writes that file for the first time.
 template <typename Write>
 bool SubmitFileOutput(const ConversionState& state, Pass& pass, const std::string& path,
-                      FileWriter::Kind kind, const XmlNode& picture, std::size_t cost,
-                      Write write) {
+                      std::string_view file, FileWriter::Kind kind, const XmlNode& picture,
+                      std::size_t cost, Write write) {
   bool first = false;
-  const AtomicFile::Earlier known = NoteOutput(state, pass, path, kind, picture, first);
+  const AtomicFile::Earlier known = NoteOutput(state, pass, path, file, kind, picture, first);
   SubmitWrite(state, pass, path, known, cost, std::move(write));
   return first;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -109,13 +110,13 @@ std::string FileNameKey(std::string_view name);
 bool SameFileName(std::string_view a, std::string_view b);
 
 // Whether name may be another name of a file in its folder that has a name of its own: on Windows,
-// one in the form of a short (8.3) name, which holds "~" (the file "photo of grandpa.jpg" is found
-// as "PHOT~PM4.JPG" too); never on POSIX, where a name in a folder is one entry's.
+// one in the form of a short name (8.3) that holds "~", as Windows makes them (the file
+// "photo of grandpa.jpg" may be found as "PHOTOO~1.JPG" too); never on POSIX, where a name in a
+// folder is one entry's.
 bool MayBeShortName(std::string_view name);
-// The own name of the file that the last name of path names in its folder: where that is a short
-// name of a file there, the file's long name as the folder holds it; that last name itself
-// otherwise, and where nothing is there. Asks the system only where MayBeShortName.
-std::string LongName(const std::string& path);
+// Where the last name of path may be a short name (MayBeShortName) and names a file there, the
+// file's own (long) name as the folder holds it; nothing otherwise, and always on POSIX.
+std::optional<std::string> LongName(const std::string& path);
 
 // How many files the process may hold open at once, raised first, where the system lets it, to what
 // a process may ask for (within reason).

@@ -211,7 +211,7 @@ bool SameFileName(std::string_view a, std::string_view b) { return a == b; }
 
 bool MayBeShortName(std::string_view) { return false; }
 
-std::string LongName(const std::string& path) { return std::string(FileNamePart(path)); }
+std::optional<std::string> LongName(const std::string&) { return std::nullopt; }
 
 namespace {
 std::atomic<bool> huge_pages{false};

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,8 +182,8 @@ TEST(WindowsPlatformTest, FileHeldByAnotherProgramIsSaidToBeInUse) {
   EXPECT_THAT(Names(dir.Path()), ElementsAre("tree.xml"));
 }
 
-// A name in the form of a short name names the file whose short name it is, in any case; a "~"
-// name that names no file, and any other name, stay what they are.
+// A name in the form of a short name names the file whose short name it is, in any case; for a "~"
+// name that names no file, and for any other name, there is no other name to find.
 TEST(WindowsPlatformTest, ShortNamesLeadToTheLongNamesOfTheirFiles) {
   ScratchDir dir;
   for (const char* name : {"photo of grandpa.jpg", "фото деда.jpg"}) {
@@ -190,16 +191,23 @@ TEST(WindowsPlatformTest, ShortNamesLeadToTheLongNamesOfTheirFiles) {
     const std::string short_name = testing::ShortNameOf(dir.File(name));
     ASSERT_THAT(short_name, HasSubstr("~")) << name;
     EXPECT_TRUE(platform::MayBeShortName(short_name));
-    EXPECT_EQ(platform::LongName(dir.File(short_name)), name);
+    EXPECT_EQ(platform::LongName(dir.File(short_name)), std::optional<std::string>(name));
     std::string lower = short_name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_EQ(platform::LongName(dir.File(lower)), name);
+    EXPECT_EQ(platform::LongName(dir.File(lower)), std::optional<std::string>(name));
     EXPECT_FALSE(platform::MayBeShortName(name));
-    EXPECT_EQ(platform::LongName(dir.File(name)), name);
+    EXPECT_EQ(platform::LongName(dir.File(name)), std::nullopt);
   }
-  EXPECT_EQ(platform::LongName(dir.File("NO~SUCH.JPG")), "NO~SUCH.JPG");
+  EXPECT_EQ(platform::LongName(dir.File("NO~SUCH.JPG")), std::nullopt);
+  // Names not of the short form are what they say, and need no look.
+  for (const char* name : {"P_PHOTO~1.JPG", "PH~1.JPEG", "PH~1 .JPG", "PH~1.A.JPG", "PHOTO.JPG"}) {
+    EXPECT_FALSE(platform::MayBeShortName(name)) << name;
+  }
+  for (const char* name : {"PHOTOO~1.JPG", "p_a~1", "ФОТО~1.JPG", "~"}) {
+    EXPECT_TRUE(platform::MayBeShortName(name)) << name;
+  }
   dir.Write("a~b.jpg", "x");
-  EXPECT_EQ(platform::LongName(dir.File("A~B.JPG")), "a~b.jpg");
+  EXPECT_EQ(platform::LongName(dir.File("A~B.JPG")), std::optional<std::string>("a~b.jpg"));
 }
 
 TEST(WindowsPlatformTest, ErrorsReadAsOnOtherPlatforms) {
