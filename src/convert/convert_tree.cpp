@@ -138,8 +138,9 @@ void StartPersonDocument(ConversionState& state, const XmlNode& person) {
 }
 
 // The id names the file, so it may neither lead out of the output folder, nor name something that
-// the platform cannot take as a file, nor replace the summary (a source "1.xml" and a person "1").
-std::string PersonDocumentPath(const ConversionState& state, const Pass& pass) {
+// the platform cannot take as a file (nor one too long for it), nor replace the summary (a source
+// "1.xml" and a person "1").
+std::string PersonDocumentPath(const ConversionState& state, Pass& pass) {
   const std::string name = state.PersonId + ".xml";
   const std::string path = state.OutputDir + name;
   const std::string problem = OutputNameProblem(name);
@@ -147,6 +148,7 @@ std::string PersonDocumentPath(const ConversionState& state, const Pass& pass) {
     // TRANSLATORS: %2$s says what is wrong with the id as a file name.
     throw FileError(Format(Translate("cannot write %1$s: the id %2$s"), path, problem));
   }
+  platform::CheckPathLimits(path);
   if (platform::SameFileName(path, state.SummaryPath)) {
     throw FileError(Format(Translate("cannot write %1$s: the summary of %2$s goes there, and the "
                                      "person's document would replace it"),
@@ -277,26 +279,24 @@ class PersonDocumentOutput {
     AppendLater(state_, pass_, file_, state_.PersonDocument.TakeBytes());
   }
 
+  // A picture written there before is forgotten where the document is noted (NoteFileWritten).
   void Finish() {
     ForgetPersonDocument(state_);
-    bool first = false;
     if (file_) {
       std::string rest = state_.PersonDocument.Finish();
       const std::size_t size = rest.size();
-      first =
-          SubmitFileOutput(state_, pass_, path_, FileWriter::Kind::PersonDocument, XmlNode(), size,
-                           [file = file_, rest = std::move(rest)](
-                               Env&, const Folder&, const std::string&, AtomicFile::Earlier) {
-                             output_thread.AssertHeld();
-                             return file->Complete(rest);
-                           });
+      SubmitFileOutput(state_, pass_, path_, FileNameFound(state_, pass_, path_),
+                       FileWriter::Kind::PersonDocument, XmlNode(), size,
+                       [file = file_, rest = std::move(rest)](Env&, const Folder&,
+                                                              const std::string&,
+                                                              AtomicFile::Earlier) {
+                         output_thread.AssertHeld();
+                         return file->Complete(rest);
+                       });
     } else {
-      first = SubmitWholeFile(state_, pass_, path_, FileWriter::Kind::PersonDocument,
-                              state_.PersonDocument.FinishInPlace());
+      SubmitWholeFile(state_, pass_, path_, FileWriter::Kind::PersonDocument,
+                      state_.PersonDocument.FinishInPlace());
     }
-    // A picture the pass wrote under this name was noted as a file of the pass first: a name
-    // written for the first time has no picture to forget.
-    if (!first) pass_.Pictures.Forget(path_);
   }
 
  private:

@@ -42,7 +42,7 @@ bool IsTextLeaf(XmlNodeList& children) {
 // an empty one, which later copies of that parent then carry. Read, an empty file element holds an
 // empty text: a text leaf from then on, and a picture of its own where it is marked as one. The
 // name may neither lead out of the output folder nor name something that the platform cannot take
-// as a file.
+// as a file, nor one too long for it.
 std::string PicturePath(const ConversionState& state, const XmlNode& source) {
   const std::string name =
       "p_" + source.ParentElement().ChildList().FindOrAddChild("file").ReadText();
@@ -52,7 +52,9 @@ std::string PicturePath(const ConversionState& state, const XmlNode& source) {
     throw FileError(Format(Translate("cannot write the picture \"%1$s\" in %2$s: its name %3$s"),
                            name, state.OutputDir, problem));
   }
-  return state.OutputDir + name;
+  std::string path = state.OutputDir + name;
+  platform::CheckPathLimits(path);
+  return path;
 }
 
 void CopyLeafText(const XmlNode& source, OutputElement& person_copy, OutputElement* summary_copy) {
@@ -132,13 +134,14 @@ void CopyElement(ConversionState& state, Pass& pass, OutputElement target, const
 
 void ExtractPicture(const ConversionState& state, Pass& pass, const XmlNode& source) {
   const std::string path = PicturePath(state, source);
-  // The same element written to the same path, with nothing written there since: the file
+  // The same element written to the same file, with nothing written there since: the file
   // already holds exactly these bytes.
-  if (!pass.Pictures.Record(path, source.Identity())) return;
+  const std::string found = FileNameFound(state, pass, path);
+  if (!pass.Pictures.Record(state.OutputDir + found, source.Identity())) return;
   StoreText text = source.SharedText();
   const std::size_t size = text.Size();
   SubmitFileOutput(
-      state, pass, path, FileWriter::Kind::Picture, source, size,
+      state, pass, path, found, FileWriter::Kind::Picture, source, size,
       [text = std::move(text), &ahead = pass.Ahead, element = source.Identity()](
           Env& env, const Folder& folder, const std::string& name, AtomicFile::Earlier known) {
         output_thread.AssertHeld();  // run only as an output job

@@ -53,12 +53,24 @@ std::string OutputNameProblem(std::string_view name) {
   return platform::FileNameProblem(name);
 }
 
+std::string FileNameFound(const ConversionState& state, Pass& pass, const std::string& path) {
+  std::string name = path.substr(state.OutputDir.size());
+  if (!platform::MayBeShortName(name)) return name;
+  // A file found there stays the one found: it keeps its short name, and a write under that name
+  // lands in it. Where there is none, it may still be on its way: an output submitted before.
+  if (std::optional<std::string> found = platform::LongName(path)) return std::move(*found);
+  pass.Output.Drain();
+  return platform::LongName(path).value_or(std::move(name));
+}
+
 namespace {
 
-// With FailOnClash, refuses the writer's file where an earlier output of the run wrote it.
-void RefuseIfClash(const ConversionState& state, const Pass& pass, const FileWriter& writer) {
+// With FailOnClash, refuses the writer's file where an earlier output of the run wrote the file
+// named file, which the writer's name names.
+void RefuseIfClash(const ConversionState& state, const Pass& pass, const FileWriter& writer,
+                   std::string_view file) {
   if (!pass.FailOnClash) return;
-  const std::optional<FileWriter> earlier = pass.Files.Names.Find(writer.name);
+  const std::optional<FileWriter> earlier = pass.Files.Names.Find(file);
   if (!earlier) return;
   const std::string clash = DescribeClash(state.OutputDir, *earlier, writer);
   if (!clash.empty()) RefuseClash(clash);
@@ -66,34 +78,49 @@ void RefuseIfClash(const ConversionState& state, const Pass& pass, const FileWri
 
 }  // namespace
 
-void CheckForClash(const ConversionState& state, const Pass& pass, const std::string& path,
+void CheckForClash(const ConversionState& state, Pass& pass, const std::string& path,
                    FileWriter::Kind kind) {
-  RefuseIfClash(state, pass, WriterAtHand(state, path, kind, {}));
+  if (!pass.FailOnClash) return;
+  RefuseIfClash(state, pass, WriterAtHand(state, path, kind, {}), FileNameFound(state, pass, path));
 }
 
-bool NoteFileWritten(const ConversionState& state, Pass& pass, const std::string& path,
-                     FileWriter::Kind kind, const XmlNode& picture) {
+namespace {
+
+bool NoteFile(const ConversionState& state, Pass& pass, const std::string& path,
+              std::string_view file, FileWriter::Kind kind, const XmlNode& picture) {
   const FileWriter writer = WriterAtHand(state, path, kind, picture);
-  RefuseIfClash(state, pass, writer);
-  const std::optional<FileWriter> earlier = pass.Files.Names.Note(writer);
+  RefuseIfClash(state, pass, writer, file);
+  const std::optional<FileWriter> earlier = pass.Files.Names.Note(writer, file);
   if (!earlier) return true;
   if (!pass.FailOnClash) {
     const std::string clash = DescribeClash(state.OutputDir, *earlier, writer);
     if (!clash.empty()) pass.Listener.FileClash(clash);
   }
+  // A picture written there is written again where it is met next; a file written for the first
+  // time has none to forget.
+  if (kind != FileWriter::Kind::Picture) pass.Pictures.Forget(state.OutputDir + std::string(file));
   return false;
 }
 
+}  // namespace
+
+bool NoteFileWritten(const ConversionState& state, Pass& pass, const std::string& path,
+                     FileWriter::Kind kind, const XmlNode& picture) {
+  return NoteFile(state, pass, path, FileNameFound(state, pass, path), kind, picture);
+}
+
 AtomicFile::Earlier NoteOutput(const ConversionState& state, Pass& pass, const std::string& path,
-                               FileWriter::Kind kind, const XmlNode& picture, bool& first) {
-  first = NoteFileWritten(state, pass, path, kind, picture);
+                               std::string_view file, FileWriter::Kind kind, const XmlNode& picture,
+                               bool& first) {
+  first = NoteFile(state, pass, path, file, kind, picture);
   return first && pass.OutputFolderFresh ? AtomicFile::Earlier::None : AtomicFile::Earlier::Unknown;
 }
 
 bool SubmitWholeFile(const ConversionState& state, Pass& pass, const std::string& path,
                      FileWriter::Kind kind, std::string_view bytes) {
   bool first = false;
-  const AtomicFile::Earlier known = NoteOutput(state, pass, path, kind, XmlNode(), first);
+  const AtomicFile::Earlier known =
+      NoteOutput(state, pass, path, FileNameFound(state, pass, path), kind, XmlNode(), first);
   std::shared_ptr<UnnamedFile> written;
   if (known == AtomicFile::Earlier::None) {
     written = pass.WrittenHere.Write(pass.Output, pass.OutputFolder, bytes);

@@ -60,24 +60,32 @@ void SubmitOutput(const ConversionState& state, Pass& pass, std::size_t cost, Wo
   });
 }
 
+// The name of the file in the output folder that a write at path lands in: path's own name, or,
+// where the platform finds a file there under it that has a name of its own (a Windows short name:
+// "PHOTOO~1.JPG" for "photo of grandpa.jpg"), that file's name. Only a name that may be such waits
+// for the outputs submitted before it to be on the disk, where the write will find them; any other
+// costs nothing.
+std::string FileNameFound(const ConversionState& state, Pass& pass, const std::string& path);
+
 // Notes that the pass writes a file at path now, for the person at hand (a picture: of the
-// element picture); whether it is the first file of that name the pass writes. Where it replaces a
-// file the pass wrote before from something else, tells the listener, or with FailOnClash fails
-// with FileError before anything is written.
+// element picture); whether it is the first write of that file (FileNameFound) in the pass. Where
+// it replaces a file the pass wrote before from something else, tells the listener, or with
+// FailOnClash fails with FileError before anything is written.
 bool NoteFileWritten(const ConversionState& state, Pass& pass, const std::string& path,
                      FileWriter::Kind kind, const XmlNode& picture = XmlNode());
 
 // With FailOnClash, fails as NoteFileWritten would for a file of kind at path, without noting it:
 // a person whose document would replace another output ends the pass before any of its pictures
 // is written.
-void CheckForClash(const ConversionState& state, const Pass& pass, const std::string& path,
+void CheckForClash(const ConversionState& state, Pass& pass, const std::string& path,
                    FileWriter::Kind kind);
 
-// Notes the file at path as NoteFileWritten does, and sets first to what it returns; what the write
-// of that file is told of an earlier file there: none in a fresh output folder the first time the
-// pass writes that name.
+// Notes the file at path, which lands in the file named file (FileNameFound), as NoteFileWritten
+// does, and sets first to what it returns; what the write of that file is told of an earlier file
+// there: none in a fresh output folder the first time the pass writes that file.
 AtomicFile::Earlier NoteOutput(const ConversionState& state, Pass& pass, const std::string& path,
-                               FileWriter::Kind kind, const XmlNode& picture, bool& first);
+                               std::string_view file, FileWriter::Kind kind, const XmlNode& picture,
+                               bool& first);
 
 // Runs write(env, folder, name, known) for the file at path (in the output folder, name being its
 // name there) as SubmitOutput runs work, once the pass noted that file last (NoteOutput); write
@@ -105,15 +113,15 @@ void SubmitWrite(const ConversionState& state, Pass& pass, const std::string& pa
       });
 }
 
-// Runs write(env, folder, name, known) for the file at path (written as kind, a picture from the
-// element picture), as SubmitWrite does, once noted (NoteOutput). Returns whether the pass writes
-// that name for the first time.
+// Runs write(env, folder, name, known) for the file at path, which lands in the file named file
+// (FileNameFound; written as kind, a picture from the element picture), as SubmitWrite does, once
+// noted (NoteOutput). Returns whether the pass writes that file for the first time.
 template <typename Write>
 bool SubmitFileOutput(const ConversionState& state, Pass& pass, const std::string& path,
-                      FileWriter::Kind kind, const XmlNode& picture, std::size_t cost,
-                      Write write) {
+                      std::string_view file, FileWriter::Kind kind, const XmlNode& picture,
+                      std::size_t cost, Write write) {
   bool first = false;
-  const AtomicFile::Earlier known = NoteOutput(state, pass, path, kind, picture, first);
+  const AtomicFile::Earlier known = NoteOutput(state, pass, path, file, kind, picture, first);
   SubmitWrite(state, pass, path, known, cost, std::move(write));
   return first;
 }

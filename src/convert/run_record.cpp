@@ -44,6 +44,15 @@ void Check(Env& env, const Folder& folder, const std::optional<platform::FileIde
   }
 }
 
+// Whether this run wrote the file name: by that name, or, where it may be a short name of another
+// (Windows), by the file's own name, which the pass noted the file by.
+bool WrittenByThisRun(const OutputFiles& files, const Folder& folder, const std::string& name) {
+  if (files.Names.Contains(name)) return true;
+  if (!platform::MayBeShortName(name)) return false;
+  const std::optional<std::string> own = platform::LongName(folder.PathOf(name));
+  return own && files.Names.Contains(*own);
+}
+
 }  // namespace
 
 std::string SummaryName(const ConversionState& state) {
@@ -64,7 +73,7 @@ EarlierOutputs CheckEarlierOutputs(Env& env, const Folder& folder, const Convers
     source = identity;
   }
   for (const RecordedFile& file : files.Recorded.files) {
-    if (files.Names.Contains(file.name)) continue;
+    if (WrittenByThisRun(files, folder, file.name)) continue;
     if (stop != nullptr && *stop) {
       earlier.unchecked.push_back(file);
     } else {

@@ -69,8 +69,8 @@ void WrittenFiles::Reserve(std::size_t files) {
   Grow(files);
 }
 
-std::optional<FileWriter> WrittenFiles::Note(const FileWriter& writer) {
-  const std::string key = Key(writer.name);
+std::optional<FileWriter> WrittenFiles::Note(const FileWriter& writer, std::string_view file) {
+  const std::string key = Key(file);
   Grow(files_.size() + 1);
   const std::size_t slot = SlotOf(key);
   const std::uint32_t number = slots_[slot];

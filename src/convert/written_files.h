@@ -23,10 +23,13 @@ class WrittenFiles {
   WrittenFiles(WrittenFiles&&) noexcept = default;
   WrittenFiles& operator=(WrittenFiles&&) noexcept = default;
 
-  // Notes writer as the last writer of its file; returns the writer before it, if there was one.
-  std::optional<FileWriter> Note(const FileWriter& writer);
-  // The number of the file noted last: files are numbered from 0 in the order in which their
-  // names were first noted, the order of Names().
+  // Notes writer as the last writer of the file named file (the name writer wrote, or where the
+  // platform found another file under that name, that file's own name); returns the writer before
+  // it, if there was one.
+  std::optional<FileWriter> Note(const FileWriter& writer, std::string_view file);
+  std::optional<FileWriter> Note(const FileWriter& writer) { return Note(writer, writer.name); }
+  // The number of the file noted last: files are numbered from 0 in the order in which they were
+  // first noted, the order of Names().
   std::uint32_t LastNoted() const { return last_noted_; }
   // The last writer of the file named name (as the platform tells names apart), if any.
   std::optional<FileWriter> Find(std::string_view name) const;

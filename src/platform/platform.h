@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -163,6 +164,15 @@ std::string FileNameKey(std::string_view name);
 // Whether two names or paths name one file as the platform resolves them (on Windows, both made
 // whole against the working folder).
 bool SameFileName(std::string_view a, std::string_view b);
+
+// Whether name may be another name of a file in its folder that has a name of its own: on Windows,
+// one in the form of a short name (8.3) that holds "~", as Windows makes them (the file
+// "photo of grandpa.jpg" may be found as "PHOTOO~1.JPG" too); never on POSIX, where a name in a
+// folder is one entry's.
+bool MayBeShortName(std::string_view name);
+// Where the last name of path may be a short name (MayBeShortName) and names a file there, the
+// file's own (long) name as the folder holds it; nothing otherwise, and always on POSIX.
+std::optional<std::string> LongName(const std::string& path);
 
 // How many files the process may hold open at once, raised first, where the system lets it, to what
 // a process may ask for (within reason).

@@ -343,6 +343,10 @@ std::string FileNameKey(std::string_view name) { return std::string(name); }
 
 bool SameFileName(std::string_view a, std::string_view b) { return a == b; }
 
+bool MayBeShortName(std::string_view) { return false; }
+
+std::optional<std::string> LongName(const std::string&) { return std::nullopt; }
+
 namespace {
 std::atomic<bool> huge_pages{false};
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -512,6 +513,32 @@ std::string FileNameKey(std::string_view name) {
 
 bool SameFileName(std::string_view a, std::string_view b) {
   return KeyOf(FullPath(Widen(a))) == KeyOf(FullPath(Widen(b)));
+}
+
+// A short name is at most eight characters, a dot and three more, and no blank; Windows makes
+// one with a "~" for a file whose name is not of that form. Any other name is the file's own.
+bool MayBeShortName(std::string_view name) {
+  if (name.find('~') == std::string_view::npos || name.find(' ') != std::string_view::npos) {
+    return false;
+  }
+  const std::wstring wide = Widen(name);
+  const std::size_t dot = wide.find(L'.');
+  if (dot == std::wstring::npos) return wide.size() <= 8;
+  return dot <= 8 && wide.size() - dot - 1 <= 3 && wide.find(L'.', dot + 1) == std::wstring::npos;
+}
+
+std::optional<std::string> LongName(const std::string& path) {
+  if (!MayBeShortName(FileNamePart(path))) return std::nullopt;
+  const std::wstring wide = Widen(path);
+  std::wstring found(GetLongPathNameW(wide.c_str(), nullptr, 0), L'\0');
+  // The size asked for counts the terminating zero, and the name written does not; 0 is a failure
+  // (nothing there, most often), and so is a larger size, where the folder changed in between.
+  const DWORD written = found.empty() ? 0
+                                      : GetLongPathNameW(wide.c_str(), found.data(),
+                                                         static_cast<DWORD>(found.size()));
+  if (written == 0 || written >= found.size()) return std::nullopt;
+  found.resize(written);
+  return Narrow(std::wstring_view(found).substr(found.size() - LastNameLength(found)));
 }
 
 // Committed memory, which Windows gives zero pages on first touch; it has no huge pages for a

@@ -22,15 +22,28 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
+// Windows counts the superscript digits of ISO 8859-1 (¹ ² ³, here in UTF-8) as digits in these
+// names too. COM0 and LPT0 are opened as files in practice, but the documentation lists them among
+// the reserved names, and Explorer refuses them: a file that the user could not handle is no
+// output.
+constexpr std::array<std::string_view, 3> kSuperscriptDigits = {"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};
+
+bool IsDeviceNumber(std::string_view number) {
+  if (number.size() == 1) return number[0] >= '0' && number[0] <= '9';
+  return std::find(kSuperscriptDigits.begin(), kSuperscriptDigits.end(), number) !=
+         kSuperscriptDigits.end();
+}
+
 // Windows opens the device whatever extension follows the name, and ignores blanks before it.
 bool IsDeviceName(std::string_view name) {
   std::string_view stem = name.substr(0, name.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
   const std::string upper = Upper(stem);
   if (std::find(kDevices.begin(), kDevices.end(), upper) != kDevices.end()) return true;
-  return upper.size() == 4 && upper[3] >= '1' && upper[3] <= '9' &&
-         std::find(kNumberedDevices.begin(), kNumberedDevices.end(),
-                   std::string_view(upper).substr(0, 3)) != kNumberedDevices.end();
+  const std::string_view prefix = std::string_view(upper).substr(0, 3);
+  return std::find(kNumberedDevices.begin(), kNumberedDevices.end(), prefix) !=
+             kNumberedDevices.end() &&
+         upper.size() > 3 && IsDeviceNumber(std::string_view(upper).substr(3));
 }
 
 }  // namespace

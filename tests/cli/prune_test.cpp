@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8_path.h"
 #include "convert/convert_tree.h"
 #include "output/own_files.h"
 #include "testing/scratch_dir.h"
@@ -339,6 +342,33 @@ TEST_F(PruneTest, RecordOfAnotherUserIsRefusedAndLeftAsItIs) {
   EXPECT_EQ(ReadFile(RecordPath()), before);
   EXPECT_FALSE(PruneWith(Env::Default()).complete);
   EXPECT_TRUE(Exists("2.xml"));
+}
+#endif
+
+#ifdef _WIN32
+// An earlier run recorded a picture under another's short name, which Windows wrote into the file
+// of the long name; this run writes that file under its long name, unchanged: the short name is
+// this run's file too, and stays.
+TEST_F(PruneTest, ShortNameOfAFileThisRunWroteStays) {
+  const std::string picture = "<photo b64=\"T\">QUJD</photo><file>photo of grandpa.jpg</file>";
+  Convert(R"(<p id="a">)" + picture + "</p>");
+  wchar_t short_path[MAX_PATH];
+  const std::filesystem::path long_path = PathOf("p_photo of grandpa.jpg");
+  const DWORD length = GetShortPathNameW(long_path.c_str(), short_path, MAX_PATH);
+  const std::string short_name = Utf8FromPath(
+      std::filesystem::path(std::wstring(short_path, length > 0 && length < MAX_PATH ? length : 0))
+          .filename());
+  if (short_name.size() < 3 || short_name.find('~') == std::string::npos) {
+    GTEST_SKIP() << "no short names here";
+  }
+  Convert(R"(<p id="a">)" + picture + R"(</p><p id="b"><photo b64="T">QUJD</photo><file>)" +
+          short_name.substr(2) + "</file></p>");
+  Convert(R"(<p id="a">)" + picture + "</p>");
+
+  PruneWith(Env::Default());
+
+  EXPECT_THAT(listed_, ElementsAre("removed " + state_.OutputDir + "b.xml"));
+  EXPECT_TRUE(std::filesystem::exists(long_path));
 }
 #endif
 

@@ -211,6 +211,20 @@ TEST_P(PathInIdTest, IsRefusedAndWritesNothingOutsideTheOutputFolder) {
 INSTANTIATE_TEST_SUITE_P(Ids, PathInIdTest,
                          ::testing::Values("../outside", "sub/inside", "a\\b", "/", "\\"));
 
+// A document name one longer than a file name may be (255 bytes on Linux, 255 characters on
+// Windows) is refused with the id's other checks, before the person's picture is written.
+TEST_F(ConvertTreeTest, IdTooLongForAFileNameWritesNothingOfThatPerson) {
+  const std::string id(252, 'n');  // with ".xml", 256
+
+  const std::string message = ConvertFailure(R"(<p id="first"/><p id=")" + id +
+                                             R"("><photo b64="T">QUJD</photo><file>a.jpg</file>)"
+                                             R"(</p><p id="last"/>)");
+
+  EXPECT_THAT(message, HasSubstr("position 1 (id \"" + id + "\")"));
+  EXPECT_THAT(message, HasSubstr("the file name is longer than 255"));
+  EXPECT_THAT(OutputNames(), ElementsAre("first.xml"));
+}
+
 TEST_F(ConvertTreeTest, PathInIdFailsAsConversionErrorNamingThePerson) {
   WriteSource(Source(R"(<p id="a/b"/>)"));
   try {

@@ -351,8 +351,9 @@ INSTANTIATE_TEST_SUITE_P(Names, UnwritableNameTest,
                          ::testing::Values("<中/>", R"(<n 中="1"/>)", "<?中 x?>",
                                            "<g><h><中>x</中></h></g>"));
 
-// A picture name that would lead out of the output folder, or that the file system cannot take,
-// is refused before any file is created.
+// A picture name that would lead out of the output folder, or that the file system cannot take
+// (a name too long included), is refused before its write is submitted, so before any file is
+// created.
 struct RefusedNameCase {
   const char* name;
   std::string file;  // the file element's text
@@ -380,7 +381,6 @@ TEST_P(RefusedPictureNameTest, CreatesNoFile) {
 
   try {
     CopyElement(state_, *pass_, state_.PersonRoot, PersonChild(0, 0), CopyMode::PersonAndSummary);
-    Drain();  // a name too long for the platform is refused where the file is written
     FAIL() << "the name was accepted";
   } catch (const Error& error) {
     EXPECT_THAT(error.what(), HasSubstr(state_.OutputDir));

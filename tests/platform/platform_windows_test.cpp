@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/platform.h"
 #include "testing/held_file.h"
 #include "testing/scratch_dir.h"
+#include "testing/short_names_windows.h"
 #include "xml/xml_document.h"
 
 namespace tomil {
@@ -179,6 +182,34 @@ TEST(WindowsPlatformTest, FileHeldByAnotherProgramIsSaidToBeInUse) {
   CloseHandle(held);
   EXPECT_EQ(ReadFile(PathFromUtf8(path)), "<r/>");
   EXPECT_THAT(Names(dir.Path()), ElementsAre("tree.xml"));
+}
+
+// A name in the form of a short name names the file whose short name it is, in any case; for a "~"
+// name that names no file, and for any other name, there is no other name to find.
+TEST(WindowsPlatformTest, ShortNamesLeadToTheLongNamesOfTheirFiles) {
+  ScratchDir dir;
+  for (const char* name : {"photo of grandpa.jpg", "фото деда.jpg"}) {
+    dir.Write(name, "x");
+    const std::string short_name = testing::ShortNameOf(dir.File(name));
+    ASSERT_THAT(short_name, HasSubstr("~")) << name;
+    EXPECT_TRUE(platform::MayBeShortName(short_name));
+    EXPECT_EQ(platform::LongName(dir.File(short_name)), std::optional<std::string>(name));
+    std::string lower = short_name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(platform::LongName(dir.File(lower)), std::optional<std::string>(name));
+    EXPECT_FALSE(platform::MayBeShortName(name));
+    EXPECT_EQ(platform::LongName(dir.File(name)), std::nullopt);
+  }
+  EXPECT_EQ(platform::LongName(dir.File("NO~SUCH.JPG")), std::nullopt);
+  // Names not of the short form are what they say, and need no look.
+  for (const char* name : {"P_PHOTO~1.JPG", "PH~1.JPEG", "PH~1 .JPG", "PH~1.A.JPG", "PHOTO.JPG"}) {
+    EXPECT_FALSE(platform::MayBeShortName(name)) << name;
+  }
+  for (const char* name : {"PHOTOO~1.JPG", "p_a~1", "ФОТО~1.JPG", "~"}) {
+    EXPECT_TRUE(platform::MayBeShortName(name)) << name;
+  }
+  dir.Write("a~b.jpg", "x");
+  EXPECT_EQ(platform::LongName(dir.File("A~B.JPG")), std::optional<std::string>("a~b.jpg"));
 }
 
 TEST(WindowsPlatformTest, ErrorsReadAsOnOtherPlatforms) {
