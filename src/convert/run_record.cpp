@@ -1,14 +1,19 @@
 #include "convert/run_record.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
+#include "base/keyed_hash.h"
 #include "output/output_record.h"
 #include "output/own_files.h"
 #include "platform/platform.h"
 
 namespace tomil {
 namespace {
+
+// Names of files, which the source chose: hashed under the process's key.
+using NameSet = std::unordered_set<std::string, KeyedHash, std::equal_to<>>;
 
 std::string RecordPath(const ConversionState& state) {
   return OutputRecordPath(state.OutputDir, SummaryName(state));
@@ -37,8 +42,8 @@ std::vector<std::string> RecordedElsewhere(Env& env, const ConversionState& stat
 // The files that the records of the folder's other exports name: a file that two exports wrote
 // (a person of one id in both) may hold the other export's bytes now, and is not this one's to
 // remove.
-std::unordered_set<std::string> NamedByOtherRecords(Env& env, const ConversionState& state) {
-  std::unordered_set<std::string> names;
+NameSet NamedByOtherRecords(Env& env, const ConversionState& state) {
+  NameSet names;
   const std::string own = platform::FileNameKey(RecordPath(state).substr(state.OutputDir.size()));
   std::vector<std::string> listed;
   env.ListFolder(state.OutputDir, listed);
@@ -71,7 +76,7 @@ void RecordOutputs(Env& env, const ConversionState& state, const OutputFiles& fi
 
 std::vector<std::string> StaleOutputs(Env& env, const ConversionState& state,
                                       const OutputFiles& files) {
-  const std::unordered_set<std::string> others = NamedByOtherRecords(env, state);
+  const NameSet others = NamedByOtherRecords(env, state);
   std::vector<std::string> paths;
   for (const std::string& name : RecordedElsewhere(env, state, files)) {
     if (!others.contains(platform::FileNameKey(name))) paths.push_back(state.OutputDir + name);
