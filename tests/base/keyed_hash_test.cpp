@@ -70,7 +70,7 @@ TEST(KeyedHashTest, SipHashGivesTheReferenceVectors) {
     EXPECT_EQ(SipHash24(kReferenceKey, message), kSipHash24[size]) << size << " bytes";
     EXPECT_EQ(SipHash13(kReferenceKey, message), kSipHash13[size]) << size << " bytes";
   }
-  // Longer messages, whose length is more than the byte of it the hash takes in (computed the
+  // Longer messages, their lengths past the one byte of it the hash takes in (computed the
   // same way).
   const struct {
     std::size_t size;
