@@ -18,6 +18,11 @@ With --blowup MB it writes a blow-up tree instead: a person `a` who references a
 `big` (about 1 MB of text) MB times as father, mother and spouse in turn, so that the
 person document of `a` is about MB megabytes from a source of about 1 MB.
 
+With --colliding-ids the ids are texts of printable ASCII made to collide for the C++ standard
+library's string hash (libstdc++), as ids or as the names of their person documents, instead of
+numbers: a converter that finds ids again through that hash takes time quadratic in the
+persons on such a tree.
+
 Standard library only. The same options and seed always give the same bytes.
 """
 
@@ -562,6 +567,110 @@ def assign_ids(persons, rng, next_id=1):
     return deleted, next_id
 
 
+# Ids that collide for the C++ standard library's string hash (libstdc++'s std::hash: a 64-bit
+# MurmurHash2 under the fixed seed below): a converter that finds ids again through that hash, in
+# a table of buckets or of slots, finds them all in one place. The hash starts from a state made
+# of the seed and the text's length, takes each 8-byte block k into it as h = (h ^ F(k)) * M, where
+# F(k) = shift_mix(k * M) * M can be undone, and mixes the last state into the hash. So from a
+# given state, for any first block, the second block that leads to a chosen state can be worked
+# out, and it is printable now and then: a stage of a few such pairs of blocks, all leading from
+# one state to the same next one, and a text made of one pair of each stage, give texts of one
+# length and one hash, as many as the stages' choices multiply to.
+
+MURMUR_MUL = 0xC6A4A7935BD1E995
+MURMUR_MUL_INVERSE = pow(MURMUR_MUL, -1, 1 << 64)
+MURMUR_SEED = 0xC70F6907
+WORD = (1 << 64) - 1
+# Printable ASCII that needs no escape in XML and that Windows takes in a file name.
+ID_BYTES = bytes(c for c in range(0x21, 0x7F) if chr(c) not in "\"&'<>/\\:*?|")
+PRINTABLE_PAIRS = [a | b << 8 for a in ID_BYTES for b in ID_BYTES]
+ID_STAGE_CHOICES = 16  # pairs of blocks a stage offers: four bits of the number each
+ID_STAGE_BYTES = 16
+PERSON_FILE_SUFFIX = ".xml"
+
+
+def shift_mix(x):
+    return x ^ (x >> 47)  # its own inverse: the shift is more than half the word
+
+
+def murmur_block(k):
+    return (shift_mix((k * MURMUR_MUL) & WORD) * MURMUR_MUL) & WORD
+
+
+def murmur_block_inverse(y):
+    return (shift_mix((y * MURMUR_MUL_INVERSE) & WORD) * MURMUR_MUL_INVERSE) & WORD
+
+
+def murmur_step(state, k):
+    return ((state ^ murmur_block(k)) * MURMUR_MUL) & WORD
+
+
+def printable_block(rng):
+    return int.from_bytes(bytes(rng.choices(ID_BYTES, k=8)), "little")
+
+
+def block_bytes(k):
+    return k.to_bytes(8, "little")  # the hash reads a block as the machine does
+
+
+def colliding_stage(state, rng):
+    """ID_STAGE_CHOICES texts of two printable blocks that all take the hash from state to one
+    state; and that state."""
+    first = printable_block(rng), printable_block(rng)
+    goal = murmur_step(murmur_step(state, first[0]), first[1])
+    needed = (goal * MURMUR_MUL_INVERSE) & WORD  # what the second block's F must give
+    texts = {block_bytes(first[0]) + block_bytes(first[1])}
+    while len(texts) < ID_STAGE_CHOICES:
+        # First blocks that differ in their low two bytes: cheaper to make than random ones.
+        high = printable_block(rng) & ~0xFFFF
+        for low in PRINTABLE_PAIRS:
+            k1 = high | low
+            second = block_bytes(murmur_block_inverse(needed ^ murmur_step(state, k1)))
+            if not second.translate(None, ID_BYTES):  # every byte printable
+                texts.add(block_bytes(k1) + second)
+                break
+    return sorted(texts), goal
+
+
+class CollidingTexts:
+    """count texts of one length whose std::hash is one, once suffix is put after each."""
+
+    def __init__(self, count, suffix, rng):
+        stages = 1
+        while ID_STAGE_CHOICES ** stages < count:
+            stages += 1
+        length = stages * ID_STAGE_BYTES + len(suffix)
+        state = MURMUR_SEED ^ ((length * MURMUR_MUL) & WORD)
+        self.stages = []
+        for _ in range(stages):
+            texts, state = colliding_stage(state, rng)
+            self.stages.append(texts)
+
+    def text(self, number):
+        if not 0 <= number < ID_STAGE_CHOICES ** len(self.stages):
+            raise ValueError(f"text {number} is past the colliding texts planned")
+        pieces = []
+        for texts in self.stages:
+            number, choice = divmod(number, ID_STAGE_CHOICES)
+            pieces.append(texts[choice])
+        return b"".join(pieces).decode("ascii")
+
+
+class CollidingIds:
+    """Ids for the numbers 0 to count - 1 in two families of colliding texts, taken in turn: the
+    ids of even numbers collide as ids (a table of persons by id), those of odd numbers as the
+    names of their person documents, the id followed by ".xml" (a table of files by name)."""
+
+    def __init__(self, count, seed):
+        rng = random.Random(f"{seed}:colliding-ids")
+        half = (count + 1) // 2
+        self.families = (CollidingTexts(half, "", rng),
+                         CollidingTexts(half, PERSON_FILE_SUFFIX, rng))
+
+    def text(self, number):
+        return self.families[number % 2].text(number // 2)
+
+
 def plan_coordinates(count, rng):
     kinds = []
     for _ in range(count):
@@ -679,6 +788,9 @@ class TreeWriter:
         self.picture_count = 0
         self.person_count = 0
         self.next_id = 1
+        # Far more than the ids a tree of that many persons numbers, deleted ones included.
+        self.colliding = CollidingIds(2 * options.persons + 1024, seed) \
+            if options.colliding_ids else None
 
     def plan(self, persons, block_seed):
         """Ids, coordinates, dangling references and pictures of one block."""
@@ -691,6 +803,11 @@ class TreeWriter:
         share = self.options.picture_share if self.options.picture_bytes > 0 else 0.0
         self.pictures = plan_pictures(len(persons), share,
                                       random.Random(f"{block_seed}:pictures"))
+        if self.colliding:
+            for p in persons:
+                p.pid = self.colliding.text(p.pid)
+            self.dangling = {i: (kind, self.colliding.text(missing))
+                             for i, (kind, missing) in self.dangling.items()}
 
     def write(self, count):
         out = self.out
@@ -1056,6 +1173,10 @@ def parse_args(argv):
                         help="element name of a person (p)")
     parser.add_argument("--crlf", action="store_true",
                         help="end lines with CR LF, as Windows exports do")
+    parser.add_argument("--colliding-ids", action="store_true",
+                        help="ids of printable ASCII instead of numbers: half of them of one "
+                             "std::hash as ids, half as file names (libstdc++); 64 bytes long up "
+                             "to 65,000 persons")
     parser.add_argument("--blowup", type=int, metavar="MB",
                         help="write the blow-up tree instead: person a references person big "
                              "(about 1 MB of text) MB times; --persons and the picture options "

@@ -61,8 +61,7 @@ PruneOutcome Prune(Env& env, const Folder& folder, const ConversionState& state,
   EarlierOutputs earlier = CheckEarlierOutputs(env, folder, state, files, stop);
   for (const std::string& sentence : earlier.kept) output.complaint(sentence);
   std::string problem;
-  const std::optional<std::unordered_set<std::string>> others =
-      NamedByOtherRecords(env, folder, state, problem);
+  const std::optional<NameSet> others = NamedByOtherRecords(env, folder, state, problem);
   if (!others) {
     output.complaint(Format(Translate("nothing pruned: %s"), problem));
     outcome.complete = false;

@@ -1,6 +1,5 @@
 #include "convert/person_index.h"
 
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -26,10 +25,6 @@ std::optional<std::size_t> PlainNumber(std::string_view id) {
 std::size_t NumberBound(std::size_t persons) { return 2 * persons + 1024; }
 
 }  // namespace
-
-std::size_t PersonIndex::Hash::operator()(std::string_view text) const noexcept {
-  return std::hash<std::string_view>{}(text);
-}
 
 // Counts the persons of each id first, then places each person after the earlier ones of its id,
 // in one array; the ranges are laid out in the order their ids first appear.

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "base/keyed_hash.h"
 #include "xml/xml_node.h"
 #include "xml/xml_node_list.h"
 
@@ -37,10 +39,6 @@ class PersonIndex {
   std::span<const IndexedPerson> Find(std::string_view id) const;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept;
-  };
   // Where the persons of one id stand in persons_.
   struct Range {
     static constexpr std::uint32_t kUnplaced = ~std::uint32_t{0};
@@ -53,9 +51,10 @@ class PersonIndex {
   XmlNode list_;
   // Ids written as plain decimal numbers (the usual ids) below a bound that the person count sets
   // are found by their value, in an array: the persons of a family have neighbouring ids, so their
-  // lookups stay in the same memory. Every other id is hashed.
+  // lookups stay in the same memory. Every other id is hashed, under the process's key: the ids
+  // are the source's, and a source could hold many that one fixed hash puts in one bucket.
   std::vector<Range> by_number_;
-  std::unordered_map<std::string, Range, Hash, std::equal_to<>> ranges_;
+  std::unordered_map<std::string, Range, KeyedHash, std::equal_to<>> ranges_;
   // Every person with an id, those of one id side by side: one array instead of one per id.
   std::vector<IndexedPerson> persons_;
 };

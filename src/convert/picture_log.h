@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
+
+#include "base/keyed_hash.h"
 
 namespace tomil {
 
@@ -19,7 +22,8 @@ class PictureLog {
   void Clear() { last_source_.clear(); }
 
  private:
-  std::unordered_map<std::string, std::uint64_t> last_source_;
+  // By names the source chose: hashed under the process's key.
+  std::unordered_map<std::string, std::uint64_t, KeyedHash, std::equal_to<>> last_source_;
 };
 
 }  // namespace tomil

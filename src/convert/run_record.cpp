@@ -112,10 +112,9 @@ void RecordOutputs(Env& env, const Folder& folder, const ConversionState& state,
                 CheckEarlierOutputs(env, folder, state, files, nullptr).unchanged);
 }
 
-std::optional<std::unordered_set<std::string>> NamedByOtherRecords(Env& env, const Folder& folder,
-                                                                   const ConversionState& state,
-                                                                   std::string& problem) {
-  std::unordered_set<std::string> names;
+std::optional<NameSet> NamedByOtherRecords(Env& env, const Folder& folder,
+                                           const ConversionState& state, std::string& problem) {
+  NameSet names;
   const std::string own = platform::FileNameKey(RecordName(SummaryName(state)));
   std::vector<std::string> listed;
   if (env.ListFolder(folder, listed) != 0) {

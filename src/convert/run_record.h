@@ -1,11 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "base/keyed_hash.h"
 #include "convert/conversion_state.h"
 #include "convert/output_files.h"
 #include "output/output_record.h"
@@ -50,8 +52,8 @@ void RecordOutputs(Env& env, const Folder& folder, const ConversionState& state,
 // exports wrote (a person of one id in both, left unchanged by the second) is not this one's alone
 // to remove. Nothing, with problem set to a sentence naming it, where such a record cannot be
 // trusted: it may name any file.
-std::optional<std::unordered_set<std::string>> NamedByOtherRecords(Env& env, const Folder& folder,
-                                                                   const ConversionState& state,
-                                                                   std::string& problem);
+using NameSet = std::unordered_set<std::string, KeyedHash, std::equal_to<>>;
+std::optional<NameSet> NamedByOtherRecords(Env& env, const Folder& folder,
+                                           const ConversionState& state, std::string& problem);
 
 }  // namespace tomil

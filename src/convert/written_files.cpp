@@ -1,6 +1,5 @@
 #include "convert/written_files.h"
 
-#include <functional>
 #include <utility>
 
 #include "platform/platform.h"
@@ -44,7 +43,7 @@ WrittenFiles::File WrittenFiles::Hold(std::string_view key, const FileWriter& wr
 
 std::size_t WrittenFiles::SlotOf(std::string_view key) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = std::hash<std::string_view>{}(key)&mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = hash_(key) & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t number = slots_[slot];
     if (number == kEmpty || KeyOf(files_[number]) == key) return slot;
   }

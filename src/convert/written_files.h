@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/keyed_hash.h"
 #include "convert/file_writer.h"
 #include "xml/text_arena.h"
 #include "xml/xml_node.h"
@@ -70,8 +71,10 @@ class WrittenFiles {
   std::vector<File> files_;
   std::vector<XmlNode> pictures_;
   // Open addressing: a file's number at its key's hash, or at the first free slot after it; at
-  // most half full, so that a search ends soon.
+  // most half full, so that a search ends soon. The names are made from the source's ids and
+  // picture names: hashed under the process's key, no source can pile them up in one run of slots.
   std::vector<std::uint32_t> slots_;
+  KeyedHash hash_;
   TextArena texts_;
   std::uint32_t last_noted_ = kEmpty;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,35 @@ TEST_F(PersonIndexTest, FindsEveryPersonWhoseIdIsTheSameBytes) {
   for (const auto& c : cases) {
     EXPECT_EQ(PositionsOf(c.id), c.positions) << "id \"" << c.id << "\"";
   }
+}
+
+// Ids of one std::hash, as tools/generate_tree.py --colliding-ids makes them (one stage of its
+// colliding texts): a table hashed with it would hold them all in one bucket.
+constexpr std::string_view kCollidingIds[] = {
+    "(z!m%^E-g+ciLA.Q", ",DDOY4#@mAju.U%o", "12c8,AB(W9h`9v(h",
+    "2,FTFlU,2;fXpk=A", "2Mslkq!^H%qkEjVP",
+};
+
+TEST_F(PersonIndexTest, IdsOfOneStandardHashAreToldApart) {
+  for (std::string_view id : kCollidingIds) {
+    ASSERT_EQ(std::hash<std::string_view>{}(id), std::hash<std::string_view>{}(kCollidingIds[0]))
+        << "the fixture no longer collides: " << id;
+  }
+  // Persons 0 to 7: a, b, one without an id, c, a, 7, d, b; the last colliding id is nobody's.
+  const auto [a, b, c, d, nobody] = kCollidingIds;
+  std::string persons;
+  for (std::string_view id : {a, b, std::string_view(), c, a, std::string_view("7"), d, b}) {
+    persons += id.empty() ? "<p/>" : "<p id=\"" + std::string(id) + "\"/>";
+  }
+  Load(persons);
+  const struct {
+    std::string_view id;
+    std::vector<std::size_t> positions;
+  } cases[] = {{a, {0, 4}}, {b, {1, 7}}, {c, {3}}, {d, {6}}, {nobody, {}}, {"7", {5}}};
+  for (const auto& expected : cases) {
+    EXPECT_EQ(PositionsOf(expected.id), expected.positions) << "id \"" << expected.id << "\"";
+  }
+  EXPECT_EQ(pass_->Persons.Count(), 7u);
 }
 
 TEST_F(PersonIndexTest, NumbersThePersonsWithAnIdInDocumentOrder) {

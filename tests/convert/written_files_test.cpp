@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,29 @@ TEST(WrittenFilesTest, EveryFileIsFoundAfterTheTableGrewPastWhatWasReserved) {
   EXPECT_EQ(wrong, 0u);
   EXPECT_FALSE(files.Contains(std::to_string(kFiles) + ".xml"));
   EXPECT_EQ(files.Names().size(), kFiles);
+}
+
+// Names of one std::hash, as tools/generate_tree.py --colliding-ids makes them for the person
+// documents of half its ids: a table probed from that hash would start every search at one slot.
+TEST(WrittenFilesTest, NamesOfOneStandardHashAreToldApart) {
+  const std::string names[] = {"!}H,W#RNQhWULJn6.xml", "(Q^YCh(~KLr5g.RS.xml",
+                               "2VO$NKfx(7uU,+eK.xml", "4V+B.cW;@%I0_@ZP.xml"};
+  for (const std::string& name : names) {
+    ASSERT_EQ(std::hash<std::string_view>{}(name), std::hash<std::string_view>{}(names[0]))
+        << "the fixture no longer collides: " << name;
+  }
+  WrittenFiles files;
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_FALSE(files.Note(Writer(FileWriter::Kind::PersonDocument, k, "id", names[k])));
+  }
+  const FileWriter again = Writer(FileWriter::Kind::PersonDocument, 3, "again", names[1]);
+  const std::optional<FileWriter> earlier = files.Note(again);
+  ASSERT_TRUE(earlier);
+  EXPECT_EQ(earlier->position, 1u);
+  ExpectSameWriter(*files.Find(names[1]), again);
+  EXPECT_EQ(files.Find(names[2])->position, 2u);
+  EXPECT_FALSE(files.Contains(names[3]));
+  EXPECT_EQ(files.Names(), (std::vector<std::string_view>{names[0], names[1], names[2]}));
 }
 
 // Where the platform takes two spellings for one file, the second writer replaces the first and

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/keyed_hash.h"
 #include "xml/source_store.h"
 
 namespace tomil {
@@ -88,7 +89,9 @@ class SourceStoreBuilder {
   std::shared_ptr<SourceStore> store_;
   std::shared_ptr<const SourceStore> shared_store_;  // store_, as those told of elements see it
   ElementEnded element_ended_;
-  std::unordered_map<std::string, std::uint32_t> name_numbers_;
+  // By the source's names, which it may choose to collide under a fixed hash: hashed under the
+  // process's key.
+  std::unordered_map<std::string, std::uint32_t, KeyedHash> name_numbers_;
   std::vector<Index> open_;  // the document, then every element not yet ended
   // The element started last while its attributes come, not yet written: its name, how many
   // attributes, and their part of the record.
