@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tomil::platform {
@@ -87,9 +88,20 @@ class Folder {
   // Opens the folder at path (a link to a folder followed, once, now): IsOpen tells whether it
   // could be, Error why not (ENOENT, ENOTDIR, EACCES, ...).
   explicit Folder(const std::string& path);
-  ~Folder();
-  Folder(Folder&& other) noexcept;
-  Folder& operator=(Folder&& other) noexcept;
+  ~Folder() { LetGo(); }
+  Folder(Folder&& other) noexcept
+      : path_(std::move(other.path_)),
+        handle_(std::exchange(other.handle_, kNone)),
+        error_(other.error_) {}
+  Folder& operator=(Folder&& other) noexcept {
+    if (this != &other) {
+      LetGo();
+      path_ = std::move(other.path_);
+      handle_ = std::exchange(other.handle_, kNone);
+      error_ = other.error_;
+    }
+    return *this;
+  }
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
 
@@ -102,6 +114,9 @@ class Folder {
   std::intptr_t Handle() const { return handle_; }
 
  private:
+  // Closes the handle, if any (one implementation per platform).
+  void LetGo() noexcept;
+
   static constexpr std::intptr_t kNone = -1;
   std::string path_;
   std::intptr_t handle_ = kNone;

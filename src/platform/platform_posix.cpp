@@ -108,23 +108,9 @@ Folder::Folder(const std::string& path) : path_(path) {
   }
 }
 
-Folder::~Folder() {
+void Folder::LetGo() noexcept {
   if (IsOpen()) ::close(static_cast<int>(handle_));
-}
-
-Folder::Folder(Folder&& other) noexcept
-    : path_(std::move(other.path_)),
-      handle_(std::exchange(other.handle_, kNone)),
-      error_(other.error_) {}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) ::close(static_cast<int>(handle_));
-    path_ = std::move(other.path_);
-    handle_ = std::exchange(other.handle_, kNone);
-    error_ = other.error_;
-  }
-  return *this;
+  handle_ = kNone;
 }
 
 namespace {

@@ -636,23 +636,9 @@ Folder::Folder(const std::string& path) : path_(path) {
   handle_ = reinterpret_cast<std::intptr_t>(folder);
 }
 
-Folder::~Folder() {
+void Folder::LetGo() noexcept {
   if (IsOpen()) CloseHandle(reinterpret_cast<HANDLE>(handle_));
-}
-
-Folder::Folder(Folder&& other) noexcept
-    : path_(std::move(other.path_)),
-      handle_(std::exchange(other.handle_, kNone)),
-      error_(other.error_) {}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) CloseHandle(reinterpret_cast<HANDLE>(handle_));
-    path_ = std::move(other.path_);
-    handle_ = std::exchange(other.handle_, kNone);
-    error_ = other.error_;
-  }
-  return *this;
+  handle_ = kNone;
 }
 
 // Since nobody can rename or remove the held folder, its path leads to it for as long as it is
