@@ -43,7 +43,7 @@ PicturesWrittenAhead::PicturesWrittenAhead(Env& env, const Folder& folder, bool 
     : env_(env), folder_(folder), enabled_(fresh_folder), most_open_(MostOpen()) {}
 
 PicturesWrittenAhead::~PicturesWrittenAhead() {
-  for (const auto& [element, fd] : written_) env_.Close(fd);
+  for (const auto& [element, file] : written_) env_.Close(file.fd);
 }
 
 ElementEnded PicturesWrittenAhead::Offer(OutputQueue& queue) {
@@ -79,18 +79,21 @@ void PicturesWrittenAhead::WriteAhead(const StoreText& text, SourceStore::Index 
   } catch (...) {
     return;
   }
-  written_.emplace(XmlNode::IdentityOf(element), file.Release());
+  // Its stamp is taken now, while the output thread waits for the parse anyway.
+  Written written{.fd = -1, .stamp = {}};
+  if (!env_.StampOf(file.Descriptor(), written.stamp)) written.stamp = {};
+  written.fd = file.Release();
+  written_.emplace(XmlNode::IdentityOf(element), written);
 }
 
 std::optional<FilePutInPlace> PicturesWrittenAhead::PutInPlace(std::uint64_t element,
                                                                const std::string& name) {
   const auto found = written_.find(element);
   if (found == written_.end()) return std::nullopt;
-  const int fd = found->second;
+  const int fd = found->second.fd;
+  FilePutInPlace put{.written = true, .stamp = found->second.stamp};
   written_.erase(found);
   Env& files = env_;
-  FilePutInPlace put{.written = true, .stamp = {}};
-  if (!files.StampOf(fd, put.stamp)) put.stamp = {};
   if (files.Link(fd, folder_, name) == 0) {
     if (files.Close(fd) == 0) return put;
     files.Remove(folder_, name);  // the bytes may not all be there: the pass writes them anew

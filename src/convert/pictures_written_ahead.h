@@ -55,7 +55,11 @@ class PicturesWrittenAhead {
   const std::size_t most_open_;
   // The files written ahead and not yet taken, by element, and whether the folder turned out to
   // take no unnamed files: made empty by the pass's thread, touched by the output jobs only.
-  std::unordered_map<std::uint64_t, int> written_ GUARDED_BY(output_thread);
+  struct Written {
+    int fd;
+    platform::FileStamp stamp;
+  };
+  std::unordered_map<std::uint64_t, Written> written_ GUARDED_BY(output_thread);
   bool gave_up_ GUARDED_BY(output_thread) = false;
 };
 

@@ -52,6 +52,7 @@ AtomicFile::AtomicFile(Env& env, const Folder& folder, std::string name, Unnamed
       target_(folder.PathOf(name_)),
       earlier_none_(true) {
   platform::CheckPathLimits(target_);
+  stamp_ = written.Stamp();
   fd_ = written.Release();
 }
 
@@ -160,9 +161,9 @@ bool AtomicFile::Commit() {
     }
     Diverge();
   }
-  // Taken before the file is closed: nothing writes to it after this run's last write. Renaming
-  // and linking change neither the file nor its time.
-  if (!env_.StampOf(fd_, stamp_)) stamp_ = {};
+  // Taken before the file is closed, unless the thread that wrote it whole took it: nothing writes
+  // to it after this run's last write. Renaming and linking change neither the file nor its time.
+  if (!stamp_.Known() && !env_.StampOf(fd_, stamp_)) stamp_ = {};
   if (temporary_.empty() && LinkedAtTarget()) return true;
   const int fd = std::exchange(fd_, -1);
   if (env_.Close(fd) != 0) Fail(Step::Write, errno);

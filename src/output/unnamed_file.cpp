@@ -13,17 +13,19 @@ UnnamedFile UnnamedFile::Create(Env& env, const Folder& folder) {
 UnnamedFile UnnamedFile::WriteWhole(Env& env, const Folder& folder, std::string_view bytes) {
   UnnamedFile file = Create(env, folder);
   if (file && !file.Write(bytes)) file.Close();
+  if (file && !env.StampOf(file.fd_, file.stamp_)) file.stamp_ = {};
   return file;
 }
 
 UnnamedFile::UnnamedFile(UnnamedFile&& other) noexcept
-    : env_(other.env_), fd_(std::exchange(other.fd_, -1)) {}
+    : env_(other.env_), fd_(std::exchange(other.fd_, -1)), stamp_(other.stamp_) {}
 
 UnnamedFile& UnnamedFile::operator=(UnnamedFile&& other) noexcept {
   if (this != &other) {
     Close();
     env_ = other.env_;
     fd_ = std::exchange(other.fd_, -1);
+    stamp_ = other.stamp_;
   }
   return *this;
 }

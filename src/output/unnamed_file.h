@@ -15,8 +15,9 @@ class UnnamedFile {
   UnnamedFile() = default;
   // A new empty file in folder; an empty UnnamedFile, with errno set, where none can be made.
   static UnnamedFile Create(Env& env, const Folder& folder);
-  // A new file in folder that holds bytes; an empty UnnamedFile, with nothing left behind, where
-  // that fails.
+  // A new file in folder that holds bytes, and its stamp taken once they are written (by the thread
+  // that wrote them, so that the one that names the file need not); an empty UnnamedFile, with
+  // nothing left behind, where that fails.
   static UnnamedFile WriteWhole(Env& env, const Folder& folder, std::string_view bytes);
 
   UnnamedFile(UnnamedFile&& other) noexcept;
@@ -27,6 +28,8 @@ class UnnamedFile {
 
   explicit operator bool() const { return fd_ >= 0; }
   int Descriptor() const { return fd_; }
+  // What the file is once written whole (WriteWhole); one that is not Known otherwise.
+  const platform::FileStamp& Stamp() const { return stamp_; }
 
   // Appends bytes: false, with errno set, when they cannot all be written.
   bool Write(std::string_view bytes);
@@ -39,6 +42,7 @@ class UnnamedFile {
 
   Env* env_ = nullptr;
   int fd_ = -1;
+  platform::FileStamp stamp_;
 };
 
 }  // namespace tomil

@@ -24,6 +24,7 @@
 #include "convert/pass.h"
 #include "convert/pass_listener.h"
 #include "output/atomic_file.h"
+#include "output/output_record.h"
 #include "output/own_files.h"
 #include "testing/scratch_dir.h"
 #include "text/windows1251.h"
@@ -167,6 +168,24 @@ class ConversionTest : public ::testing::Test {
   }
 
   void WriteSource(std::string_view xml) { scratch_.Write("tree.xml", xml); }
+
+  // Every file that the output folder's record names is recorded with the stamp it has now, however
+  // it was written: what tells each of the run's files apart from any later one of its name.
+  void ExpectRecordedStampsAreTheFiles() const {
+    Env& env = Env::Default();
+    const Folder folder(state_.OutputDir);
+    const OutputRecord record = ReadOutputRecord(env, folder, RecordName("tree.xml"));
+    ASSERT_EQ(record.state, OutputRecord::State::Read) << record.problem;
+    ASSERT_FALSE(record.files.empty());
+    for (const RecordedFile& file : record.files) {
+      const int fd = env.OpenRegularFile(folder, file.name);
+      platform::FileStamp now;
+      const bool known = fd >= 0 && env.StampOf(fd, now);
+      if (fd >= 0) env.Close(fd);
+      ASSERT_TRUE(known) << file.name;
+      EXPECT_EQ(now, file.stamp) << file.name;
+    }
+  }
 
   // Writes Source(persons) and runs the pass over it.
   // The source document reads its file through the test's Env, which may not outlive the test

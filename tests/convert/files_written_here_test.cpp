@@ -154,6 +154,7 @@ TEST_F(FilesWrittenHereTest, DiskEndsAsWhenTheOutputThreadWritesEveryFile) {
   order.push_back("tree.xml");
   std::erase_if(disk_.placed, [](const std::string& name) { return IsRecordName(name); });
   EXPECT_EQ(disk_.placed, order);
+  ExpectRecordedStampsAreTheFiles();
 }
 
 TEST_F(FilesWrittenHereTest, FailedWriteHereLeavesTheFileToItsJob) {

@@ -142,6 +142,7 @@ TEST_F(PicturesWrittenAheadTest, DiskEndsAsWhenThePassWritesThePicturesItself) {
       EXPECT_EQ(outcome.files, expected.files);
       EXPECT_EQ(outcome.placed, expected.placed);
       EXPECT_EQ(ahead.open, 0);
+      ExpectRecordedStampsAreTheFiles();
     }
   }
 }
