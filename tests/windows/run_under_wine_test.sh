@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The emulator's retry, with fake Wines: a program is started again only when Wine said that it
-# could not start it and nothing else was written; every other failure is the test's at once.
+# The emulator's retry, with fake Wines: a program is started again only when it never ran: Wine
+# said that it could not start it and nothing else was written, or it failed and nothing at all was
+# written (a test program writes its first line as it starts); every other failure is the test's at
+# once.
 #   run_under_wine_test.sh RUN_UNDER_WINE
 set -euo pipefail
 emulator=$(realpath "$1")
@@ -61,7 +63,8 @@ check "a program that ran and failed" "failed fail ran" 1 1 0
 check "a program that crashed" "crashed ran" 5 1 0
 check "a program whose own child could not be started" "child ran" 1 1 0
 check "a program that passed" "ran" 0 1 0
-check "a program that failed without a word" "silent" 7 1 0
+check "a start that fails without a word once, then runs" "silent ran" 0 2 1
+check "a start that always fails without a word" "silent" 7 3 2
 
 # What the program and Wine wrote stays in the log: a new start names Wine's words, and the
 # output of the start that ran is whole.
@@ -81,6 +84,6 @@ expect_in err 'wine: failed to open "child.exe"'
 rm -f "$scratch/starts"
 STARTS="$scratch/starts" PLAN="silent" "$emulator" "$scratch/wine" test.exe >"$scratch/out" \
   2>"$scratch/err" || true
-expect_in err '^run-under-wine: test.exe ended with status 7 and wrote nothing$'
+expect_in err 'could not start test.exe (exit status 7: it wrote nothing), three times'
 
 [ "$failures" -eq 0 ] || { echo "$failures cases wrong"; exit 1; }
