@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "base/translation.h"
 #include "output/atomic_file.h"
@@ -178,39 +179,40 @@ class LineReader {
   int error_ = 0;
 };
 
-OutputRecord Damaged(const std::string& path, const char* why) {
+// A record that cannot be trusted (Damaged) or read (Unreadable), and why.
+OutputRecord Refused(OutputRecord::State state, std::string problem) {
   OutputRecord record;
-  record.state = OutputRecord::State::Damaged;
-  record.problem = Format(why, path);
+  record.state = state;
+  record.problem = std::move(problem);
   return record;
 }
 
+OutputRecord Damaged(const std::string& path, const char* why) {
+  return Refused(OutputRecord::State::Damaged, Format(why, path));
+}
+
 OutputRecord Unreadable(const std::string& path, int error) {
-  OutputRecord record;
-  record.state = OutputRecord::State::Unreadable;
-  record.problem =
+  return Refused(
+      OutputRecord::State::Unreadable,
       error == EACCES || error == EPERM
           ? Format(Translate("cannot read the record %1$s (%2$s): it may belong to another user"),
                    path, platform::ErrorText(error))
           : Format(Translate("cannot read the record %1$s: %2$s"), path,
-                   platform::ErrorText(error));
-  return record;
+                   platform::ErrorText(error)));
 }
 
 // Another user could name anyone's files in it, with their stamps, and have them removed.
 OutputRecord AnotherUsersRecord(const Folder& folder, const std::string& name) {
-  OutputRecord record;
-  record.state = OutputRecord::State::Unreadable;
   const std::string path = folder.PathOf(name);
   const std::string owner = platform::FileOwnerName(folder, name);
-  record.problem =
+  return Refused(
+      OutputRecord::State::Unreadable,
       owner.empty()
           ? Format(Translate("the record %s belongs to another user; remove it, or ask its owner"),
                    path)
           : Format(Translate("the record %1$s belongs to another user (%2$s); remove it, or ask "
                              "its owner"),
-                   path, owner);
-  return record;
+                   path, owner));
 }
 
 // Whether a record of size bytes is one its folder could need: one line a file it holds, at most.
@@ -270,9 +272,9 @@ OutputRecord ReadOutputRecord(Env& env, const Folder& folder, const std::string&
   if (fd < 0) {
     if (errno == ENOENT) return {};
     if (errno == ELOOP || errno == EINVAL) {
-      OutputRecord record = Damaged(record_path, Translate("the record %s is no regular file"));
-      record.state = OutputRecord::State::Unreadable;  // nothing to replace it with a file
-      return record;
+      // Not replaced either: a rename cannot put a file in a folder's place.
+      return Refused(OutputRecord::State::Unreadable,
+                     Format(Translate("the record %s is no regular file"), record_path));
     }
     return Unreadable(record_path, errno);
   }
