@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace tomil {
 
@@ -36,18 +37,32 @@ std::size_t EndInsideALine(const char* bytes, std::size_t count, std::size_t ava
 
 }  // namespace
 
-long SourceReader::Read(char* buffer, std::size_t size) {
+long SourceReader::Next(std::size_t most, const char*& bytes) {
   if (position_ == blocks_[current_].size) {
     const long got = Refill();
     if (got <= 0) return got;
   }
   const Block& block = blocks_[current_];
   const std::size_t available = block.size - position_;
-  const std::size_t count =
-      EndInsideALine(block.bytes.get() + position_, std::min(size, available), available);
-  std::memcpy(buffer, block.bytes.get() + position_, count);
+  bytes = block.bytes.get() + position_;
+  const std::size_t count = EndInsideALine(bytes, std::min(most, available), available);
   position_ += count;
   return static_cast<long>(count);
+}
+
+long long SourceReader::LineFeedsBefore(std::uint64_t offset) const {
+  std::vector<char> buffer(kBlockSize);
+  long long count = 0;
+  for (std::uint64_t at = 0; at < offset;) {
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, offset - at));
+    const long got = file_.ReadAt(buffer.data(), wanted, at);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    count += std::count(buffer.data(), buffer.data() + got, '\n');
+    at += static_cast<std::uint64_t>(got);
+  }
+  return count;
 }
 
 const char* SourceReader::KeptAt(std::uint64_t offset, std::size_t& count) const {

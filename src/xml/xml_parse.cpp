@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/translation.h"
@@ -40,14 +41,18 @@ struct ParseState {
   SourceOffsets offsets;
   const ReadProgress* progress = nullptr;
   const std::atomic<bool>* stop = nullptr;
-  bool stopped = false;  // stop was seen set: nothing more is read
+  bool stopped = false;            // stop was seen set: nothing more is read
+  bool conversion_failed = false;  // the declared encoding lacks a byte of the source
   std::uint64_t read = 0;
   std::uint64_t size = 0;  // 0 when it cannot be told
   int depth = 0;
+  std::vector<int> open_lines;  // where each open element started
+  bool ending = false;          // the source was read to its end
   bool doctype = false;
   bool too_deep = false;
   std::string crowded_element;  // the element with too many attributes, with its line
   int read_error = 0;
+  int result = XML_ERR_OK;  // of the latest push
   int error_line = 0;
   std::string error;
 };
@@ -73,33 +78,6 @@ std::uint64_t SizeOf(Env& env, const std::string& path) {
   std::uint64_t size = 0;
   return env.SizeOf(path, size) ? size : 0;
 }
-
-// A stop ends the reading: libxml2 reads nothing more after a failed read, and the next callback
-// stops the parser. (Not from here: stopping frees the input buffer that is being filled.)
-int ReadSource(void* context, char* buffer, int size) {
-  auto* state = static_cast<ParseState*>(context);
-  if (state->stop != nullptr && *state->stop) {
-    state->stopped = true;
-    return -1;
-  }
-  long got = 0;
-  try {
-    got = state->reader->Read(buffer, static_cast<std::size_t>(size));
-  } catch (const std::exception& failure) {
-    // No exception may cross libxml2; the block that could not be had says why.
-    if (state->failure.empty()) state->failure = DescribeFailure(failure);
-    return -1;
-  }
-  if (got < 0) {
-    state->read_error = errno;
-    return -1;
-  }
-  state->offsets.Read(buffer, static_cast<std::size_t>(got));
-  TellProgress(*state, static_cast<std::uint64_t>(got));
-  return static_cast<int>(got);
-}
-
-int CloseSource(void*) { return 0; }  // the file belongs to the store
 
 // A DOCTYPE could declare entities or name outside files; the parse stops at its name.
 void RefuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -185,6 +163,7 @@ void StartElement(void* context, const xmlChar* localname, const xmlChar* prefix
                   const xmlChar* uri, int namespaces_count, const xmlChar**, int attributes_count,
                   int, const xmlChar** attributes) {
   ParseState& state = StateOf(context);
+  state.open_lines.push_back(xmlSAX2GetLineNumber(context));
   if (++state.depth > kMaxNestingDepth) {
     state.too_deep = true;
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
@@ -211,6 +190,7 @@ void StartElement(void* context, const xmlChar* localname, const xmlChar* prefix
 
 void EndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
   --StateOf(context).depth;
+  StateOf(context).open_lines.pop_back();
   Guarded(context, [](SourceStoreBuilder& store, ParseState&) { store.EndElement(); });
 }
 
@@ -273,12 +253,65 @@ void Record(ParseState& state, const xmlError* error) {
   std::replace(state.error.begin(), state.error.end(), '\n', ' ');
 }
 
-void RecordError(void* context, xmlError* error) { Record(StateOf(context), error); }
+// An error as libxml2's pull parser, which read the sources before, tells it, with the texts it
+// points to.
+struct PullParserError {
+  xmlError error{};
+  std::string message;
+  std::string name;
+};
+
+// Where the source that the parser was given ends: the line it stopped on, and the lines after.
+int LastLine(const xmlParserCtxt& parser) {
+  const xmlParserInput* input = parser.input;
+  if (input == nullptr || input->cur == nullptr || input->end < input->cur) return 0;
+  return input->line + static_cast<int>(std::count(input->cur, input->end, '\n'));
+}
+
+// The push parser tells a source that ends before its element does, or holds none, as "extra
+// content at the end of the document" where it stopped, and one that starts with no element as
+// "empty"; the pull parser told these as below, which is what they are, and every reader of these
+// errors knows its words. Returns error, or the replacement filled in.
+const xmlError* AsThePullParserTellsIt(const xmlParserCtxt& parser, const ParseState& state,
+                                       const xmlError* error, PullParserError& replacement) {
+  if (error == nullptr || error->domain != XML_FROM_PARSER) return error;
+  const bool unfinished = state.depth > 0 || !state.store->HasRoot();
+  const bool ended = state.ending && error->code == XML_ERR_DOCUMENT_END && unfinished;
+  const bool no_element =
+      error->code == XML_ERR_DOCUMENT_EMPTY && state.read > 0 && state.depth == 0;
+  if (!ended && !no_element) return error;
+  replacement.error = *error;
+  replacement.error.code = XML_ERR_DOCUMENT_EMPTY;
+  if (ended) replacement.error.line = LastLine(parser);
+  if (state.depth > 0) {
+    replacement.name = std::string(View(parser.name));
+    replacement.error.code = XML_ERR_TAG_NOT_FINISHED;
+    replacement.error.str1 = replacement.name.data();
+    replacement.error.int1 = state.open_lines.back();
+    replacement.message = "Premature end of data in tag " + replacement.name + " line " +
+                          std::to_string(state.open_lines.back()) + "\n";
+  } else if (state.read == 0) {
+    replacement.message = "Document is empty\n";
+  } else {
+    replacement.message = "Start tag expected, '<' not found\n";
+  }
+  replacement.error.message = replacement.message.data();
+  return &replacement.error;
+}
+
+void RecordError(void* context, xmlError* error) {
+  ParseState& state = StateOf(context);
+  PullParserError replacement;
+  Record(state, AsThePullParserTellsIt(*static_cast<const xmlParserCtxt*>(context), state, error,
+                                       replacement));
+}
 
 // Errors that libxml2 raises outside the parser context, such as a byte that the declared
 // encoding does not define, arrive here while the parse runs.
-void RecordGlobalError(void* state, xmlError* error) {
-  Record(*static_cast<ParseState*>(state), error);
+void RecordGlobalError(void* context, xmlError* error) {
+  auto& state = *static_cast<ParseState*>(context);
+  if (error != nullptr && error->domain == XML_FROM_I18N) state.conversion_failed = true;
+  Record(state, error);
 }
 
 // Installs RecordGlobalError for one parse; libxml2 prints nothing of its own.
@@ -296,6 +329,60 @@ class GlobalErrorScope {
   static void IgnoreGeneric(void*, const char*, ...) {}
   static void IgnoreStructured(void*, xmlError*) {}
 };
+
+// Hands libxml2 the next bytes. A CR that ends them is kept back by libxml2 until it has parsed
+// the rest (a LF may follow): its buffer, where the offsets of texts are told from, ends before it
+// meanwhile.
+void Push(xmlParserCtxt& parser, ParseState& state, const char* bytes, std::size_t count) {
+  const std::size_t held = bytes[count - 1] == '\r' ? 1 : 0;
+  state.offsets.Read(bytes, count - held);
+  state.result = xmlParseChunk(&parser, bytes, static_cast<int>(count), 0);
+  state.offsets.Read(bytes + count - held, held);
+}
+
+// Pushes the source to libxml2 piece by piece: its push parser takes in a start or end tag, a
+// comment or a processing instruction only once the whole of it is in its buffer, so no name or
+// value is ever read across the buffer's end. (Its pull parser, fed by a read callback, took a
+// character that began right after the buffer's end for one of a single byte.) Stops at the first
+// piece that cannot be had, once stop is set, and once libxml2 stopped or met a fatal error.
+void Feed(xmlParserCtxt& parser, ParseState& state, std::size_t most) {
+  for (;;) {
+    if (state.stop != nullptr && *state.stop) {
+      state.stopped = true;
+      return;
+    }
+    const char* bytes = nullptr;
+    long got = 0;
+    try {
+      got = state.reader->Next(most, bytes);
+    } catch (const std::exception& failure) {
+      if (state.failure.empty()) state.failure = DescribeFailure(failure);
+      return;
+    }
+    if (got < 0) {
+      state.read_error = errno;
+      return;
+    }
+    if (got == 0) {
+      state.ending = true;
+      state.result = xmlParseChunk(&parser, nullptr, 0, 1);
+      return;
+    }
+    TellProgress(state, static_cast<std::uint64_t>(got));
+    Push(parser, state, bytes, static_cast<std::size_t>(got));
+    if (state.result != XML_ERR_OK || state.conversion_failed) return;
+  }
+}
+
+// libxml2 tells a byte that the declared encoding lacks without a line: it is the line of that
+// byte, where the readable text ends.
+int LineOfFailedConversion(const xmlParserCtxt& parser, const ParseState& state) {
+  if (const std::optional<std::uint64_t> end = state.offsets.ConvertedEnd()) {
+    const long long line_feeds = state.reader->LineFeedsBefore(*end);
+    if (line_feeds >= 0) return static_cast<int>(line_feeds + 1);
+  }
+  return parser.input != nullptr ? parser.input->line : 0;
+}
 
 // Only the callbacks below build anything: the document is the store, not a libxml2 tree.
 xmlSAXHandler StoreBuildingHandler() {
@@ -341,7 +428,7 @@ void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const Pa
   if (!state.error.empty()) {
     Refuse(path, Format(Translate("line %1$d: %2$s"), state.error_line, state.error));
   }
-  if (!parser.wellFormed || parser.errNo != XML_ERR_OK || !has_root) {
+  if (!parser.wellFormed || parser.errNo != XML_ERR_OK || state.result != XML_ERR_OK || !has_root) {
     Refuse(path, Translate("it is not a well-formed XML document"));
   }
 }
@@ -350,7 +437,8 @@ void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const Pa
 
 std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const ReadProgress& progress,
                                              const ElementEnded& element_ended,
-                                             const std::atomic<bool>* stop, Env& env) {
+                                             const std::atomic<bool>* stop, Env& env,
+                                             std::size_t most_pushed) {
   ParseState state;
   state.stop = stop;
   const std::shared_ptr<const SourceFile> source = SourceFile::Open(env, path);
@@ -368,8 +456,7 @@ std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const Read
   UseWindows1251Table();
   GlobalErrorScope errors(state);
   xmlSAXHandler handler = StoreBuildingHandler();
-  xmlParserCtxt* parser = xmlCreateIOParserCtxt(&handler, nullptr, ReadSource, CloseSource, &state,
-                                                XML_CHAR_ENCODING_NONE);
+  xmlParserCtxt* parser = xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr);
   if (parser == nullptr) Refuse(path, Translate("the parser could not be started"));
   std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> owner(parser, xmlFreeParserCtxt);
   parser->_private = &state;
@@ -381,7 +468,10 @@ std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const Read
   // that open a text; the store drops the texts that are white space as a whole itself.
   xmlCtxtUseOptions(parser, XML_PARSE_HUGE | XML_PARSE_NONET);
 
-  xmlParseDocument(parser);
+  Feed(*parser, state, most_pushed);
+  if (state.conversion_failed && state.error_line == 0) {
+    state.error_line = LineOfFailedConversion(*parser, state);
+  }
   CheckOutcome(path, *parser, state, store.HasRoot());
   return store.Finish();
 }

@@ -35,7 +35,7 @@ void SourceOffsets::Read(const char* bytes, std::size_t count) {
 }
 
 // libxml2 starts converting where it has read the encoding declaration, handing the table the
-// rest of its buffer, which ends with the last byte read.
+// rest of its buffer, which ends with the last byte it took in.
 void SourceOffsets::Converted(std::size_t bytes) {
   if (!converted_from_) {
     const xmlParserInput* input = parser_ != nullptr ? parser_->input : nullptr;
@@ -74,6 +74,11 @@ std::optional<std::uint64_t> SourceOffsets::Of(const xmlParserCtxt& parser,
   }
   if (buffer_end < after) return std::nullopt;
   return buffer_end - after;
+}
+
+std::optional<std::uint64_t> SourceOffsets::ConvertedEnd() const {
+  if (!converted_from_ || converting_failed_) return std::nullopt;
+  return *converted_from_ + converted_;
 }
 
 }  // namespace tomil::xml_internal

@@ -17,8 +17,13 @@ class SourceReader {
  public:
   explicit SourceReader(const SourceFile& file) : file_(file) {}
 
-  // Copies up to size of the next bytes into buffer: how many (0 at the end), or -1 with errno set.
-  long Read(char* buffer, std::size_t size);
+  // Points bytes at up to most of the next bytes, kept until the call after next: how many (0 at
+  // the end), or -1 with errno set.
+  long Next(std::size_t most, const char*& bytes);
+
+  // How many LF the source holds before offset (read again from the start): -1 with errno set
+  // when it cannot be read.
+  long long LineFeedsBefore(std::uint64_t offset) const;
 
   // Where the bytes from offset on that hold piece end, a CR before a LF dropped as the parser
   // drops it: nothing when they differ, or are no longer (or not yet) kept.

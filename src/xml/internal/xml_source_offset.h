@@ -24,7 +24,7 @@ class SourceOffsets final : public Windows1251Listener {
   // The parser whose input buffer the table fills; before it is known, nothing is converted.
   void Follow(const xmlParserCtxt& parser) { parser_ = &parser; }
 
-  // The read callback handed the next bytes to libxml2.
+  // The next bytes of the source went into libxml2's buffer.
   void Read(const char* bytes, std::size_t count);
 
   void Converted(std::size_t bytes) override;
@@ -32,6 +32,9 @@ class SourceOffsets final : public Windows1251Listener {
   // Nothing for a piece outside the input buffer (a resolved reference) or from a source in
   // another encoding. The caller checks the bytes there.
   std::optional<std::uint64_t> Of(const xmlParserCtxt& parser, const char* piece) const;
+
+  // Where in the source the bytes that the table converted end: nothing when it converted none.
+  std::optional<std::uint64_t> ConvertedEnd() const;
 
  private:
   bool InUtf8(const xmlParserCtxt& parser) const;
