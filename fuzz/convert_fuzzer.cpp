@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "base/errors.h"
 #include "convert/convert_tree.h"
+#include "xml/xml_document.h"
 
 namespace {
 
@@ -57,22 +57,16 @@ void WriteSource(const fs::path& path, const std::uint8_t* data, std::size_t siz
   if (!out) Violation("cannot write the source " + path.string());
 }
 
-// Read through the push parser: the pull parser of libxml2 2.9.14 misreads a long name of
-// three-byte characters (such as "№" in windows-1251) that crosses its input buffer, and would
-// report a correct document as malformed.
+// Read as the converter reads an export: what it writes, it must read back.
 bool IsWellFormed(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  xmlParserCtxt* parser = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr);
-  if (parser == nullptr) Violation("cannot start the push parser");
-  xmlCtxtUseOptions(parser,
-                    XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  xmlParseChunk(parser, bytes.data(), static_cast<int>(bytes.size()), 1);
-  const bool ok = parser->wellFormed != 0 && parser->myDoc != nullptr &&
-                  xmlDocGetRootElement(parser->myDoc) != nullptr;
-  xmlFreeDoc(parser->myDoc);
-  xmlFreeParserCtxt(parser);
-  return ok;
+  tomil::XmlDocument document;
+  try {
+    document.OpenFile(path.string());
+  } catch (const tomil::XmlError& error) {
+    std::fprintf(stderr, "convert_fuzzer: %s\n", error.what());
+    return false;
+  }
+  return true;
 }
 
 // Pictures are named "p_..."; every other file in the output folder is a person document or the

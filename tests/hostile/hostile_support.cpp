@@ -2,17 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "base/errors.h"
+#include "base/utf8_path.h"
 #include "convert/convert_tree.h"
 #include "output/own_files.h"
+#include "xml/xml_document.h"
 
 extern char** environ;
 
@@ -96,18 +96,14 @@ std::vector<std::string> FileNames(const fs::path& folder) {
   return names;
 }
 
-bool IsWellFormedXml(const fs::path& file) {
-  const std::string bytes = ReadFile(file);
-  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> parser(
-      xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr), xmlFreeParserCtxt);
-  if (parser == nullptr) return false;
-  xmlCtxtUseOptions(parser.get(),
-                    XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  xmlParseChunk(parser.get(), bytes.data(), static_cast<int>(bytes.size()), 1);
-  std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> document(parser->myDoc, xmlFreeDoc);
-  parser->myDoc = nullptr;
-  return parser->wellFormed != 0 && document != nullptr &&
-         xmlDocGetRootElement(document.get()) != nullptr;
+::testing::AssertionResult IsWellFormedXml(const fs::path& file) {
+  XmlDocument document;
+  try {
+    document.OpenFile(Utf8FromPath(file));
+  } catch (const XmlError& error) {
+    return ::testing::AssertionFailure() << error.what();
+  }
+  return ::testing::AssertionSuccess();
 }
 
 void ExpectCleanOutput(const fs::path& output) {

@@ -4,6 +4,7 @@
 // folder, a picture of everything under a folder to show what a run changed, and the checks that
 // every run must pass whatever its input (no temporary left behind, every document well-formed).
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 
@@ -51,10 +52,9 @@ std::vector<std::string> LeftTemporaries(const std::filesystem::path& folder);
 // The file names in folder, sorted, but for the record that every successful run keeps there.
 std::vector<std::string> FileNames(const std::filesystem::path& folder);
 
-// Whether the file is a well-formed XML document, read by libxml2's push parser. (Its pull parser
-// in 2.9.14 misreads a long name of three-byte characters that crosses its input buffer, and would
-// call a correct document malformed.)
-bool IsWellFormedXml(const std::filesystem::path& file);
+// Whether the file is a well-formed XML document with an element, read as the converter reads an
+// export: what it writes, it must read back.
+::testing::AssertionResult IsWellFormedXml(const std::filesystem::path& file);
 
 // Checks that the documents in the output folder (every file but the pictures "p_*") are
 // well-formed and that no temporary file is left; failures are reported to the running test.
