@@ -143,14 +143,10 @@ std::string_view ResolveAmpersands(std::string_view value, std::string& buffer) 
 }
 
 // A failure inside a callback cannot cross libxml2, which is C: it is kept, in words (running out
-// of memory says so), and the parse stopped. After a stop nothing more is built.
+// of memory says so), and the parse stopped.
 template <typename Build>
 void Guarded(void* context, Build build) {
   ParseState& state = StateOf(context);
-  if (state.stopped) {
-    xmlStopParser(static_cast<xmlParserCtxt*>(context));
-    return;
-  }
   try {
     build(*state.store, state);
   } catch (const std::exception& failure) {

@@ -19,6 +19,7 @@
 
 #include "base/errors.h"
 #include "testing/scratch_dir.h"
+#include "xml/internal/xml_parse.h"
 
 namespace tomil {
 namespace {
@@ -621,10 +622,10 @@ TEST_F(XmlDocumentTest, LineEndAcrossTwoReadingBlocksStaysInTheSource) {
   EXPECT_EQ(Root(document).ChildList().FindOrAddChild("photo").ReadText(), parsed);
 }
 
-// The parser asks for the source a few kilobytes at a time, and a read may end a few bytes early
-// so as not to end next to a line break: shifted by every amount within a line, a text of CR LF
-// lines, with runs of empty lines longer than what a read gives back, still arrives whole and stays
-// in the source.
+// The source goes to the parser in pieces (here of 4,000 bytes, so that a few end inside the
+// text), and a piece may end a few bytes early so as not to end next to a line break: shifted by
+// every amount within a line, a text of CR LF lines, with runs of empty lines longer than what a
+// piece gives back, still arrives whole and stays in the source.
 TEST_F(XmlDocumentTest, TextOfLineBreaksAtEveryShiftArrivesWhole) {
   std::string text;
   std::string parsed;
@@ -637,10 +638,13 @@ TEST_F(XmlDocumentTest, TextOfLineBreaksAtEveryShiftArrivesWhole) {
   }
   for (std::size_t pad = 0; pad < 80; ++pad) {
     SCOPED_TRACE(pad);
-    XmlDocument document =
-        Parse("<!--" + std::string(pad, 'x') + "--><r><photo b64=\"T\">" + text + "</photo></r>");
-    EXPECT_TRUE(AnyTextInSource(*document.Store()));
-    EXPECT_EQ(Root(document).ChildList().FindOrAddChild("photo").ReadText(), parsed);
+    dir_.Write("source.xml",
+               "<!--" + std::string(pad, 'x') + "--><r><photo b64=\"T\">" + text + "</photo></r>");
+    const std::shared_ptr<const SourceStore> store =
+        xml_internal::ParseFile(SourcePath(), {}, {}, nullptr, Env::Default(), 4000);
+    EXPECT_TRUE(AnyTextInSource(*store));
+    const SourceStore::Index root = store->NextSibling(store->FirstChild(SourceStore::kDocument));
+    EXPECT_EQ(store->Text(store->FirstChild(store->FirstChild(root))), parsed);
   }
 }
 

@@ -12,7 +12,7 @@ namespace tomil {
 
 // Reads the source from its start in large blocks and keeps the last two, so that a piece of text
 // the parser delivers can be checked against the very bytes it came from, by their offset: the
-// parser works a few kilobytes behind the reading.
+// parser works a piece or so (kMostPushed) behind the reading.
 class SourceReader {
  public:
   explicit SourceReader(const SourceFile& file) : file_(file) {}
