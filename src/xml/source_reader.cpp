@@ -35,6 +35,17 @@ std::size_t EndInsideALine(const char* bytes, std::size_t count, std::size_t ava
   return count;
 }
 
+// Where a piece for libxml2's push parser ends: after its last '>' in its second half, most often
+// the end of a tag. With each piece the parser looks back from the end of its buffer for the last
+// tag, which is then a few bytes away instead of as far back as the text the piece ends in (7 % of
+// the parse's time with pieces ending anywhere); a piece inside a long text ends inside a line.
+std::size_t PieceEnd(const char* bytes, std::size_t count, std::size_t available) {
+  const std::size_t half = count / 2;
+  const void* last = ::memrchr(bytes + half, '>', count - half);
+  if (last != nullptr) return static_cast<std::size_t>(static_cast<const char*>(last) - bytes) + 1;
+  return EndInsideALine(bytes, count, available);
+}
+
 }  // namespace
 
 long SourceReader::Next(std::size_t most, const char*& bytes) {
@@ -45,7 +56,7 @@ long SourceReader::Next(std::size_t most, const char*& bytes) {
   const Block& block = blocks_[current_];
   const std::size_t available = block.size - position_;
   bytes = block.bytes.get() + position_;
-  const std::size_t count = EndInsideALine(bytes, std::min(most, available), available);
+  const std::size_t count = PieceEnd(bytes, std::min(most, available), available);
   position_ += count;
   return static_cast<long>(count);
 }

@@ -328,12 +328,15 @@ class GlobalErrorScope {
 
 // Hands libxml2 the next bytes. A CR that ends them is kept back by libxml2 until it has parsed
 // the rest (a LF may follow): its buffer, where the offsets of texts are told from, ends before it
-// meanwhile.
+// meanwhile. libxml2 drops what it has parsed from its buffer only as a push begins, after it has
+// taken in the push's bytes, which it then moves; a push of nothing right after lets it drop them
+// while the buffer holds little else (2 % of the parse's time on the micro-benchmark's source).
 void Push(xmlParserCtxt& parser, ParseState& state, const char* bytes, std::size_t count) {
   const std::size_t held = bytes[count - 1] == '\r' ? 1 : 0;
   state.offsets.Read(bytes, count - held);
   state.result = xmlParseChunk(&parser, bytes, static_cast<int>(count), 0);
   state.offsets.Read(bytes + count - held, held);
+  if (state.result == XML_ERR_OK) state.result = xmlParseChunk(&parser, nullptr, 0, 0);
 }
 
 // Pushes the source to libxml2 piece by piece: its push parser takes in a start or end tag, a

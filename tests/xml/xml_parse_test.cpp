@@ -52,15 +52,16 @@ const Character kDeseret{"\xF0\x90\x90\x80", "\U00010400"};
 // Base64 text of about 6,000 characters in lines of 76: a picture's, which stays in the source.
 std::string Picture() { return Repeated(Repeated("QUJD", 19) + "\n", 80); }
 
-// The export: a comment of pad bytes shifts everything after it, then the element with the long
-// name, its long attribute value and text, and a picture.
-std::string Export(const LongNameCase& c, std::size_t pad, bool as_read) {
-  auto of = [&](const Character& character) { return as_read ? character.read : character.source; };
-  const std::string name = Repeated(of(c.name), c.name_length);
-  const std::string mixed = Repeated(of(c.cyrillic) + of(c.name) + of(c.cyrillic), 1000);
-  return "<?xml version=\"1.0\" encoding=\"" + std::string(c.encoding) + "\"?>\n<!--" +
-         std::string(pad, 'x') + "-->\n<" + name + " a=\"" + mixed + "\">" + mixed +
-         "<photo b64=\"T\">" + Picture() + "</photo></" + name + ">\n";
+// The export: the root's text starts with pad bytes, which shift the rest of it, the element with
+// the long name and value after it, and the picture. No '>' stands between the pad and the
+// element's '>', so the pieces, which end after a '>' where their second half holds one, end in
+// the long text, name and value where their size puts them.
+std::string Export(const LongNameCase& c, std::size_t pad) {
+  const std::string name = Repeated(c.name.source, c.name_length);
+  const std::string mixed = Repeated(c.cyrillic.source + c.name.source + c.cyrillic.source, 1000);
+  return "<?xml version=\"1.0\" encoding=\"" + std::string(c.encoding) + "\"?>\n<root>" +
+         std::string(pad, 'x') + mixed + "<" + name + " a=\"" + mixed + "\"/><photo b64=\"T\">" +
+         Picture() + "</photo></root>\n";
 }
 
 class LongNameTest : public ::testing::TestWithParam<LongNameCase> {
@@ -68,7 +69,7 @@ class LongNameTest : public ::testing::TestWithParam<LongNameCase> {
   ScratchDir dir_;
 };
 
-// Shifted one byte at a time across a whole piece, the long name, value and text meet the ends
+// Shifted one byte at a time across a whole piece, the long text, name and value meet the ends
 // of the pieces at every place of every character, each end in turn; whatever stands there, the
 // export is read, everything in it whole, and the picture stays in the source where it stands.
 TEST_P(LongNameTest, IsReadWholeWhereverThePiecesEnd) {
@@ -77,18 +78,17 @@ TEST_P(LongNameTest, IsReadWholeWhereverThePiecesEnd) {
   const std::string mixed = Repeated(c.cyrillic.read + c.name.read + c.cyrillic.read, 1000);
   for (std::size_t pad = 0; pad < kPiece; ++pad) {
     SCOPED_TRACE("pad " + std::to_string(pad));
-    const std::string path = dir_.Write("source.xml", Export(c, pad, false));
+    const std::string path = dir_.Write("source.xml", Export(c, pad));
     std::shared_ptr<const SourceStore> store;
     ASSERT_NO_THROW(store = ParseFile(path, {}, {}, nullptr, Env::Default(), kPiece));
-    const SourceStore::Index comment = store->FirstChild(SourceStore::kDocument);
-    const SourceStore::Index element = store->NextSibling(comment);
-    ASSERT_EQ(store->Kind(element), NodeKind::Element);
+    const SourceStore::Index root = store->FirstChild(SourceStore::kDocument);
+    const SourceStore::Index text = store->FirstChild(root);
+    ASSERT_EQ(store->Text(text), std::string(pad, 'x') + mixed);
+    const SourceStore::Index element = store->NextSibling(text);
     ASSERT_EQ(store->BaseName(element), name);
     ASSERT_EQ(store->AttributeCount(element), 1u);
     ASSERT_EQ(store->AttributeValue(element, 0), mixed);
-    const SourceStore::Index text = store->FirstChild(element);
-    ASSERT_EQ(store->Text(text), mixed);
-    const SourceStore::Index picture_text = store->FirstChild(store->NextSibling(text));
+    const SourceStore::Index picture_text = store->FirstChild(store->NextSibling(element));
     ASSERT_TRUE(store->InSource(picture_text));
     ASSERT_EQ(store->Text(picture_text), Picture());
   }
