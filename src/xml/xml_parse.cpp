@@ -365,7 +365,7 @@ std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const Read
   state.store = &store;
   state.names = &names;
 
-  UseWindows1251Table();
+  UseCodePageTables();
   GlobalErrorScope errors(state);
   xmlSAXHandler handler = StoreBuildingHandler();
   xmlParserCtxt* parser = xmlCreateIOParserCtxt(&handler, nullptr, ReadSource, CloseSource, &state,
