@@ -560,10 +560,12 @@ INSTANTIATE_TEST_SUITE_P(
                             kLf + "</photo></r>",
                         kLf, true},
         PictureTextCase{"Utf16", Utf16("<r><photo b64=\"T\">" + kLf + "</photo></r>"), kLf, false},
-        PictureTextCase{"OtherEncoding",
-                        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><photo b64=\"T\">" +
+        // Every single-byte code page counts one character for each byte, as windows-1251 does.
+        PictureTextCase{"Koi8RAfterCyrillic",
+                        "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><r><name>\xE9\xD7\xC1\xCE"
+                        "</name><photo b64=\"T\">" +
                             kLf + "</photo></r>",
-                        kLf, false}),
+                        kLf, true}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 // Each parse counts the bytes of its own source, on whatever thread it runs: sources whose
