@@ -136,7 +136,7 @@ void RegisterCodePages(std::index_sequence<kPages...>) {
 // aliases of those converters, the byte order as glibc reads each name on our machines. A
 // document's first bytes have already chosen a byte order; where its declaration names the other
 // one, libxml2 goes on in the declared one and the parse fails, as it did through iconv.
-constexpr std::array<std::pair<const char*, const char*>, 10> kUtf16Aliases = {{
+constexpr std::array<std::pair<const char*, const char*>, 11> kUtf16Aliases = {{
     {"UTF-16LE", "UCS-2"},
     {"UTF-16LE", "UCS2"},
     {"UTF-16LE", "UCS-2LE"},
@@ -147,6 +147,7 @@ constexpr std::array<std::pair<const char*, const char*>, 10> kUtf16Aliases = {{
     {"UTF-16BE", "UCS-2BE"},
     {"UTF-16BE", "UNICODEBIG"},
     {"UTF-16BE", "UTF16BE"},
+    {"UTF-16BE", "ISO-10646-UCS-2"},
 }};
 
 }  // namespace

@@ -60,6 +60,12 @@ std::string Utf8(char32_t code) {
   return text;
 }
 
+class CountingListener final : public Windows1251Listener {
+ public:
+  void Converted(std::size_t count) override { bytes += count; }
+  std::size_t bytes = 0;
+};
+
 TEST(CodePageNames, EveryNameFindsItsPagesTableWhateverItsCase) {
   UseCodePageTables();
   std::set<xmlCharEncodingInputFunc> converters;
@@ -83,7 +89,13 @@ TEST(CodePageNames, EveryNameFindsItsPagesTableWhateverItsCase) {
       bytes += static_cast<char>(byte);
       expected += Utf8(code);
     }
-    EXPECT_EQ(Decode(*handler, bytes), expected) << names[0];
+    // Ours, not libxml2's converter of the same name: ours tell the listener what they read.
+    CountingListener counted;
+    {
+      const ListenToWindows1251 listening(counted);
+      EXPECT_EQ(Decode(*handler, bytes), expected) << names[0];
+    }
+    EXPECT_EQ(counted.bytes, bytes.size()) << names[0];
   }
 }
 
