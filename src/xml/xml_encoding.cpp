@@ -135,7 +135,8 @@ void RegisterCodePages(std::index_sequence<kPages...>) {
 // The names of UCS-2 and UTF-16 that glibc's iconv knows and libxml2's own converters do not, as
 // aliases of those converters, the byte order as glibc reads each name on our machines. A
 // document's first bytes have already chosen a byte order; where its declaration names the other
-// one, libxml2 goes on in the declared one and the parse fails, as it did through iconv.
+// one, libxml2 goes on in the declared one and the parse fails, as it did through iconv. (UTF-16
+// also reads the surrogate pairs that UCS-2 cannot hold and iconv refused.)
 constexpr std::array<std::pair<const char*, const char*>, 11> kUtf16Aliases = {{
     {"UTF-16LE", "UCS-2"},
     {"UTF-16LE", "UCS2"},
@@ -147,7 +148,7 @@ constexpr std::array<std::pair<const char*, const char*>, 11> kUtf16Aliases = {{
     {"UTF-16BE", "UCS-2BE"},
     {"UTF-16BE", "UNICODEBIG"},
     {"UTF-16BE", "UTF16BE"},
-    {"UTF-16BE", "ISO-10646-UCS-2"},
+    {"UTF-16BE", "ISO-10646-UCS-2"},  // big-endian only through glibc, whatever the mark said
 }};
 
 }  // namespace
