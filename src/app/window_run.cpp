@@ -16,8 +16,9 @@ namespace {
 
 constexpr std::size_t kNewsBacklog = 32;
 // The share of a pass's time that reading its source takes, for the run's progress: the rest goes
-// to the persons.
-constexpr double kReadingShare = 0.5;
+// to the persons. Measured on generated trees of 50,000 persons (31 MB without pictures, 255 MB
+// with): about a quarter of a first run, under half of a run again into the same folder.
+constexpr double kReadingShare = 0.4;
 
 }  // namespace
 
