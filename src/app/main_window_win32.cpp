@@ -90,8 +90,13 @@ std::wstring CompactPath(const std::wstring& path, std::size_t characters) {
 // The longest form of path that PathCompactPathExW shortens in the middle ("..." in place of
 // folders, the file name kept) that fits room pixels in the label's font. The function counts
 // characters, so the count that fits is searched for.
-std::wstring FittingPath(HWND label, const std::wstring& path, int room) {
-  if (TextWidth(label, path) <= room) return path;
+std::wstring FittingPath(HWND label, const std::wstring& whole, int room) {
+  if (TextWidth(label, whole) <= room) return whole;
+  // The function takes paths of MAX_PATH characters at most: a longer one loses its middle first.
+  constexpr std::size_t kKept = (MAX_PATH - 8) / 2;
+  const std::wstring path = whole.size() < MAX_PATH ? whole
+                                                    : whole.substr(0, kKept) + L"\\...\\" +
+                                                          whole.substr(whole.size() - kKept);
   // The function keeps at most a path's length of characters.
   std::size_t low = 4;
   std::size_t high = std::min<std::size_t>(path.size(), MAX_PATH - 1);
