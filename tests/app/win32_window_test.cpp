@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/choose_export.h"
@@ -121,6 +125,7 @@ class Process {
   bool Started() const { return started_; }
   bool Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
   DWORD Thread() const { return info_.dwThreadId; }
+  HANDLE Handle() const { return info_.hProcess; }
 
   // The exit status once the program has ended; fails the test when it does not end in time.
   DWORD ExitStatus() const {
@@ -514,13 +519,36 @@ TEST(Win32WindowTest, ExportsDroppedTogetherAreEachConvertedWhole) {
   }
 }
 
-// Whether a tooltip belongs to the window; one not shown (until the mouse hovers) too.
-bool HasTooltip(HWND form) {
+// The window's tooltip, shown or not (until the mouse hovers it is hidden); none: nullptr.
+HWND TooltipOf(HWND form) {
   for (HWND tip = FindWindowExW(nullptr, nullptr, L"tooltips_class32", nullptr); tip != nullptr;
        tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr)) {
-    if (GetWindow(tip, GW_OWNER) == form) return true;
+    if (GetWindow(tip, GW_OWNER) == form) return tip;
   }
-  return false;
+  return nullptr;
+}
+
+// The tooltip's text over control. The message carries pointers, which the system does not carry
+// over to another process: they point into memory of the program's own, written and read here.
+std::string TooltipText(const Process& program, HWND tip, HWND form, HWND control) {
+  struct Block {
+    TTTOOLINFOW tool;
+    wchar_t text[1024];
+  };
+  auto* remote = static_cast<Block*>(VirtualAllocEx(program.Handle(), nullptr, sizeof(Block),
+                                                    MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  if (remote == nullptr) return "(no memory in the program)";
+  auto local = std::make_unique<Block>();
+  local->tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  local->tool.hwnd = form;
+  local->tool.uId = reinterpret_cast<UINT_PTR>(control);
+  local->tool.lpszText = remote->text;
+  WriteProcessMemory(program.Handle(), remote, local.get(), sizeof(Block), nullptr);
+  SendMessageW(tip, TTM_GETTEXTW, std::size(local->text), reinterpret_cast<LPARAM>(&remote->tool));
+  ReadProcessMemory(program.Handle(), remote, local.get(), sizeof(Block), nullptr);
+  VirtualFreeEx(program.Handle(), remote, 0, MEM_RELEASE);
+  local->text[std::size(local->text) - 1] = L'\0';
+  return Narrow(local->text);
 }
 
 // A path wider than the window loses folders in its middle, not its file name, and the label ends
@@ -539,15 +567,19 @@ TEST(Win32WindowTest, LongPathsAreShortenedInTheMiddleKeepingTheFileName) {
 
   RECT client{};
   GetClientRect(form, &client);
-  for (const HWND label : {children[4], children[5]}) {
+  const HWND tip = TooltipOf(form);
+  ASSERT_NE(tip, nullptr);
+  const std::string summary = source.substr(0, source.rfind('\\')) + "\\temp\\родословная.xml";
+  for (const auto& [label, path] :
+       {std::pair{children[4], summary}, std::pair{children[5], source}}) {
     const std::string text = TextOf(label);
     SCOPED_TRACE(text);
+    EXPECT_EQ(TooltipText(program, tip, form, label), path);
     EXPECT_TRUE(text.ends_with("\\родословная.xml"));
     EXPECT_NE(text.find("..."), std::string::npos);
     EXPECT_TRUE(text.starts_with(layout.Root().substr(0, 3)));
     EXPECT_LE(PlaceOf(label).right, client.right);
   }
-  EXPECT_TRUE(HasTooltip(form));
 }
 
 TEST(Win32ResourcesTest, TheWindowProgramCarriesItsIcon) {
