@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/system_error_text.h"
 #include "base/translation.h"
 #include "base/utf8_path.h"
 #include "platform/windows_file_names.h"
@@ -34,6 +35,11 @@ constexpr std::size_t kMaxName = 255;
 // The longest path the system takes at all, which is the limit of a path written with "\\?\".
 constexpr std::size_t kMaxVerbatimPath = 32767;
 
+// A Windows error that no errno value stands for travels as one of these, above every errno
+// value, so that ErrorText can still word it as the system does.
+constexpr int kWindowsErrorBase = 0x10000000;
+constexpr DWORD kLargestWindowsError = 0xFFFF;
+
 // The errno value for what a Windows call reported, so that messages read as on POSIX.
 int ErrnoOf(DWORD error) {
   switch (error) {
@@ -44,11 +50,14 @@ int ErrnoOf(DWORD error) {
     case ERROR_BAD_PATHNAME:
       return ENOENT;
     case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
       return EACCES;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
     // Another program holds the file open without sharing it, or has locked a part of it.
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
+    case ERROR_BUSY:
+    case ERROR_DRIVE_LOCKED:
       return EBUSY;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
@@ -56,6 +65,10 @@ int ErrnoOf(DWORD error) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return ENOSPC;
+    case ERROR_DISK_QUOTA_EXCEEDED:
+      return kDiskQuotaExceeded;
+    case ERROR_FILE_TOO_LARGE:
+      return EFBIG;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
       return ENOMEM;
@@ -65,11 +78,40 @@ int ErrnoOf(DWORD error) {
       return EINVAL;
     case ERROR_DIRECTORY:
       return ENOTDIR;
+    case ERROR_DIR_NOT_EMPTY:
+      return ENOTEMPTY;
     case ERROR_TOO_MANY_OPEN_FILES:
       return EMFILE;
-    default:
+    case ERROR_TOO_MANY_LINKS:
+      return EMLINK;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return ELOOP;
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE:
       return EIO;
+    default:
+      if (error == 0 || error > kLargestWindowsError) return EIO;
+      return kWindowsErrorBase + static_cast<int>(error);
   }
+}
+
+// The system's own text of a Windows error, in the user's interface language (the language that
+// chose our catalogue), on one line.
+std::string WindowsErrorText(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) return Format(Translate("Windows error %d"), error);
+  std::wstring words(text, length);
+  LocalFree(text);
+  std::replace(words.begin(), words.end(), L'\r', L' ');
+  std::replace(words.begin(), words.end(), L'\n', L' ');
+  while (!words.empty() && (words.back() == L' ' || words.back() == L'.')) words.pop_back();
+  return Narrow(words);
 }
 
 int FailWithLastError() {
@@ -717,7 +759,10 @@ std::string FileOwnerName(const Folder& folder, const std::string& name) {
 }
 
 std::string ErrorText(int error) {
-  if (error == EBUSY) return Translate("in use by another program");
+  const std::string common = CommonSystemErrorText(error);
+  if (!common.empty()) return common;
+  if (error > kWindowsErrorBase)
+    return WindowsErrorText(static_cast<DWORD>(error - kWindowsErrorBase));
   return std::strerror(error);
 }
 
