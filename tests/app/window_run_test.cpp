@@ -21,6 +21,7 @@
 #include "app/window_sources.h"
 #include "base/errors.h"
 #include "output/own_files.h"
+#include "platform/platform.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {
@@ -285,7 +286,7 @@ TEST(WindowRunTest, OutputFolderThatCannotBeWrittenIntoIsRefusedOnceTheSourceIsR
   EXPECT_THAT(window.controls.log,
               ElementsAre(layout.PathsShown(), "Button1", "input taken", "report"));
   EXPECT_THAT(window.controls.reports, ElementsAre("cannot write into " + layout.OutputDir() +
-                                                   ": " + std::strerror(EACCES)));
+                                                   ": " + platform::ErrorText(EACCES)));
   EXPECT_EQ(window.run.ExitStatus(), 1);
   EXPECT_EQ(layout.Output("family.xml"), summary);
 }

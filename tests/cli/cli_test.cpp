@@ -22,6 +22,7 @@
 #include "base/utf8_path.h"
 #include "output/output_folder_lock.h"
 #include "output/own_files.h"
+#include "platform/platform.h"
 #include "testing/scratch_dir.h"
 #include "testing/waiting_fifo.h"
 
@@ -184,7 +185,7 @@ TEST(CommandLine, OutputFolderThatCannotBeWrittenIntoIsRefused) {
 
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.errors, "tomilconv-cli: error: cannot write into temp/: " +
-                                std::string(std::strerror(EACCES)) + "\n");
+                                std::string(platform::ErrorText(EACCES)) + "\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "temp"));
 }
 
@@ -206,7 +207,7 @@ TEST(CommandLine, FileSizeLimitIsAnOrdinaryWriteError) {
   EXPECT_EQ(outcome.status, 1) << "-1: ended by a signal";
   EXPECT_THAT(outcome.errors, StartsWith("tomilconv-cli: error: cannot convert tree.xml"));
   EXPECT_THAT(outcome.errors,
-              HasSubstr("temp/p_big.jpg: " + std::string(std::strerror(EFBIG)) + "\n"));
+              HasSubstr("temp/p_big.jpg: " + std::string(platform::ErrorText(EFBIG)) + "\n"));
   EXPECT_EQ(Lines(outcome.errors), 1u);
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "temp")) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".tomilconv"))

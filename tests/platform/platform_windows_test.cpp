@@ -86,7 +86,7 @@ TEST(WindowsPlatformTest, MissingSourceIsReportedWithItsCyrillicName) {
   const std::string path = dir.File("нет.xml");
   XmlDocument document;
   EXPECT_THAT([&] { document.OpenFile(path); },
-              ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr("No such file"))));
+              ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr("no such file or folder"))));
 }
 
 // A path of exactly length characters (UTF-16 code units) in dir, whose last name starts with
@@ -217,7 +217,7 @@ TEST(WindowsPlatformTest, ErrorsReadAsOnOtherPlatforms) {
   const std::string target = dir.File("missing/7.xml");
   EXPECT_THAT([&] { WriteFileAt(Env::Default(), target, "x"); },
               ThrowsMessage<FileError>(
-                  AllOf(HasSubstr("cannot create " + target), HasSubstr("No such file"))));
+                  AllOf(HasSubstr("cannot create " + target), HasSubstr("no such file or folder"))));
 }
 
 // The output folder is held for the run: nobody can rename or remove it meanwhile, so that its

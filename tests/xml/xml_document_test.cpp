@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "platform/platform.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {
@@ -296,16 +297,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(XmlDocumentTest, MissingFileFailsNamingItAndTheReason) {
   const std::string path = dir_.File("missing.xml");
   XmlDocument document;
-  EXPECT_THAT([&] { document.OpenFile(path); },
-              ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(std::strerror(ENOENT)))));
+  EXPECT_THAT(
+      [&] { document.OpenFile(path); },
+      ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(platform::ErrorText(ENOENT)))));
   EXPECT_THROW(document.TopNodes(), XmlError);
 }
 
 TEST_F(XmlDocumentTest, FolderAsSourceFailsNamingItAndTheReason) {
   const std::string path = dir_.Path().string();
   XmlDocument document;
-  EXPECT_THAT([&] { document.OpenFile(path); },
-              ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(std::strerror(EISDIR)))));
+  EXPECT_THAT(
+      [&] { document.OpenFile(path); },
+      ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(platform::ErrorText(EISDIR)))));
 }
 
 // Running out of memory while the store is built is told in words, naming the file, like any other
