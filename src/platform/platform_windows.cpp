@@ -39,6 +39,8 @@ constexpr std::size_t kMaxVerbatimPath = 32767;
 // value, so that ErrorText can still word it as the system does.
 constexpr int kWindowsErrorBase = 0x10000000;
 constexpr DWORD kLargestWindowsError = 0xFFFF;
+// ERROR_DISK_QUOTA_EXCEEDED, which the MinGW headers lack.
+constexpr DWORD kErrorDiskQuotaExceeded = 1295;
 
 // The errno value for what a Windows call reported, so that messages read as on POSIX.
 int ErrnoOf(DWORD error) {
@@ -65,7 +67,7 @@ int ErrnoOf(DWORD error) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return ENOSPC;
-    case ERROR_DISK_QUOTA_EXCEEDED:
+    case kErrorDiskQuotaExceeded:
       return kDiskQuotaExceeded;
     case ERROR_FILE_TOO_LARGE:
       return EFBIG;
