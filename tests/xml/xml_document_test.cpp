@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -265,6 +266,7 @@ struct ParseErrorCase {
   std::string source;
   std::string reason;
 };
+void PrintTo(const ParseErrorCase& c, std::ostream* out) { *out << c.label; }
 
 std::string WithUndefinedByteOnLine(int line) {
   std::string source = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<a>\n";
