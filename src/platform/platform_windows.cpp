@@ -666,6 +666,11 @@ int ListFolder(const Folder& folder, std::vector<std::string>& names) {
     names.push_back(Utf8FromPath(entry->path().filename()));
   }
   if (!error) return 0;
+  // The library reports a Windows call's failure by its Windows code, which no errno value is.
+  if (error.category() == std::system_category()) {
+    errno = ErrnoOf(static_cast<DWORD>(error.value()));
+    return -1;
+  }
   const int value = error.default_error_condition().value();
   errno = value != 0 ? value : EIO;
   return -1;
