@@ -225,9 +225,11 @@ void CheckPathLimits(const std::string& path);
 // empty when it can.
 std::string FileNameProblem(std::string_view name);
 
-// What an errno value set by these functions means, in words: the system's own (strerror), save
-// where the platform knows more than the nearest errno value tells. On Windows, EBUSY stands for a
-// file that another program holds open without sharing it: "in use by another program".
+// What an errno value set by these functions means, in words, in the user's language: ours for
+// the common failures (CommonSystemErrorText), the same on both platforms; the system's own for
+// the rest (strerror; on Windows, the system's text of the Windows error the value stands for). On
+// Windows, EBUSY stands for a file that another program holds open without sharing it. Every
+// system failure a person reads is worded here.
 std::string ErrorText(int error);
 
 }  // namespace tomil::platform

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/system_error_text.h"
 #include "base/translation.h"
 
 namespace tomil::platform {
@@ -415,6 +416,10 @@ std::string FileNameProblem(std::string_view name) {
   return {};
 }
 
-std::string ErrorText(int error) { return std::strerror(error); }
+// The C library words the rest in the locale's language, where its translations are installed.
+std::string ErrorText(int error) {
+  const std::string common = CommonSystemErrorText(error);
+  return common.empty() ? std::string(std::strerror(error)) : common;
+}
 
 }  // namespace tomil::platform

@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/system_error_text.h"
 #include "base/translation.h"
 #include "base/utf8_path.h"
+#include "platform/windows_errors.h"
 #include "platform/windows_file_names.h"
 #include "text/wide_text.h"
 
@@ -35,42 +37,7 @@ constexpr std::size_t kMaxName = 255;
 constexpr std::size_t kMaxVerbatimPath = 32767;
 
 // The errno value for what a Windows call reported, so that messages read as on POSIX.
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_PATHNAME:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      return EACCES;
-    // Another program holds the file open without sharing it, or has locked a part of it.
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EBUSY;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_INVALID_NAME:
-      return EINVAL;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
-    default:
-      return EIO;
-  }
-}
+int ErrnoOf(DWORD error) { return ErrnoOfWindowsError(error); }
 
 int FailWithLastError() {
   errno = ErrnoOf(GetLastError());
@@ -699,6 +666,11 @@ int ListFolder(const Folder& folder, std::vector<std::string>& names) {
     names.push_back(Utf8FromPath(entry->path().filename()));
   }
   if (!error) return 0;
+  // The library reports a Windows call's failure by its Windows code, which no errno value is.
+  if (error.category() == std::system_category()) {
+    errno = ErrnoOf(static_cast<DWORD>(error.value()));
+    return -1;
+  }
   const int value = error.default_error_condition().value();
   errno = value != 0 ? value : EIO;
   return -1;
@@ -717,8 +689,9 @@ std::string FileOwnerName(const Folder& folder, const std::string& name) {
 }
 
 std::string ErrorText(int error) {
-  if (error == EBUSY) return Translate("in use by another program");
-  return std::strerror(error);
+  std::string text = CommonSystemErrorText(error);
+  if (text.empty()) text = WindowsErrorText(error);
+  return text.empty() ? std::string(std::strerror(error)) : text;
 }
 
 }  // namespace tomil::platform

@@ -16,6 +16,8 @@
 
 #include "base/errors.h"
 #include "base/translation.h"
+#include "platform/platform.h"
+#include "xml/internal/parse_error_text.h"
 #include "xml/internal/source_reader.h"
 #include "xml/internal/source_store_builder.h"
 #include "xml/internal/xml_internal.h"
@@ -49,6 +51,7 @@ struct ParseState {
   std::string crowded_element;  // the element with too many attributes, with its line
   int read_error = 0;
   int error_line = 0;
+  int error_column = 0;
   std::string error;
 };
 
@@ -263,14 +266,11 @@ void ProcessingInstruction(void* context, const xmlChar* target, const xmlChar* 
 // text ends, does.
 void Record(ParseState& state, const xmlError* error) {
   if (error == nullptr || error->level < XML_ERR_ERROR) return;
-  if (state.error_line == 0) state.error_line = error->line;
-  if (!state.error.empty()) return;
-  state.error = error->message != nullptr ? error->message : Translate("unknown error");
-  while (!state.error.empty() && (state.error.back() == '\n' || state.error.back() == ' ')) {
-    state.error.pop_back();
+  if (state.error_line == 0) {
+    state.error_line = error->line;
+    state.error_column = error->int2;  // libxml2 keeps the column there
   }
-  // Some messages go on to a second line ("...encoding !\nBytes: 0xFF..."); the report is one.
-  std::replace(state.error.begin(), state.error.end(), '\n', ' ');
+  if (state.error.empty()) state.error = ParseErrorText(*error);
 }
 
 void RecordError(void* context, xmlError* error) { Record(StateOf(context), error); }
@@ -337,9 +337,9 @@ void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const Pa
                         state.crowded_element, kMaxAttributes));
   }
   if (!state.failure.empty()) Refuse(path, state.failure);
-  if (state.read_error != 0) Refuse(path, std::strerror(state.read_error));
+  if (state.read_error != 0) Refuse(path, platform::ErrorText(state.read_error));
   if (!state.error.empty()) {
-    Refuse(path, Format(Translate("line %1$d: %2$s"), state.error_line, state.error));
+    Refuse(path, PlacedParseError(state.error_line, state.error_column, state.error));
   }
   if (!parser.wellFormed || parser.errNo != XML_ERR_OK || !has_root) {
     Refuse(path, Translate("it is not a well-formed XML document"));

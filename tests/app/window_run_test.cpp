@@ -24,6 +24,7 @@
 #include "base/errors.h"
 #include "base/utf8_path.h"
 #include "output/own_files.h"
+#include "platform/platform.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {
@@ -290,7 +291,7 @@ TEST(WindowRunTest, OutputFolderThatCannotBeWrittenIntoIsRefusedBeforeTheSourceI
   EXPECT_THAT(window.controls.log, ElementsAre(layout.PathsShown(), "Button1", "report"));
   EXPECT_FALSE(window.run.PassRunning());
   EXPECT_THAT(window.controls.reports, ElementsAre("cannot write into " + layout.OutputDir() +
-                                                   ": " + std::strerror(EACCES)));
+                                                   ": " + platform::ErrorText(EACCES)));
   EXPECT_EQ(window.run.ExitStatus(), 1);
   EXPECT_EQ(layout.Output("family.xml"), summary);
 }

@@ -260,7 +260,7 @@ std::string Header(std::string_view tomilrecord, std::string_view tree, std::str
 }
 
 const FailureCase kFailures[] = {
-    {"NoSourceFile", "", {"cannot read", "No such file"}},
+    {"NoSourceFile", "", {"cannot read", "no such file or folder"}},
     {"Malformed",
      R"(<tomilrecord date="d"><tree file="f" root="r"/><Pers></tomilrecord>)",
      {"cannot read", "line 1"}},
@@ -353,7 +353,7 @@ TEST_F(ConvertTreeTest, MissingOutputFolderEndsThePassAtTheFirstPersonDocument) 
 
   EXPECT_THAT(message, HasSubstr("position 0 (id \"a\")"));
   EXPECT_THAT(message, HasSubstr(state_.OutputDir + "a.xml"));
-  EXPECT_THAT(message, HasSubstr("No such file or directory"));
+  EXPECT_THAT(message, HasSubstr("no such file or folder"));
   EXPECT_FALSE(std::filesystem::exists(state_.OutputDir));
   EXPECT_FALSE(std::filesystem::exists(state_.SummaryPath));
   EXPECT_THAT(listener_.events, ElementsAre("busy on", "person 0/1", "busy off"));

@@ -12,12 +12,14 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "base/errors.h"
+#include "platform/platform.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {
@@ -257,11 +259,14 @@ TEST_F(XmlDocumentTest, ReadsATextOfMoreThanTenMillionBytes) {
   EXPECT_EQ(Root(document).ReadText(), picture);
 }
 
+// The whole reason after the file's name: where (line and column) and what, in our words for the
+// failures people meet, in libxml2's for the rarer ones.
 struct ParseErrorCase {
   const char* label;
   std::string source;
-  int line;
+  std::string reason;
 };
+void PrintTo(const ParseErrorCase& c, std::ostream* out) { *out << c.label; }
 
 std::string WithUndefinedByteOnLine(int line) {
   std::string source = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<a>\n";
@@ -272,40 +277,64 @@ std::string WithUndefinedByteOnLine(int line) {
 class ParseErrorTest : public XmlDocumentTest,
                        public ::testing::WithParamInterface<ParseErrorCase> {};
 
-TEST_P(ParseErrorTest, NamesTheFileAndTheLine) {
-  EXPECT_THAT([&] { Parse(GetParam().source); },
-              ThrowsMessage<XmlError>(AllOf(HasSubstr(SourcePath()),
-                                            HasSubstr("line " + std::to_string(GetParam().line)))));
+TEST_P(ParseErrorTest, NamesTheFileThePlaceAndTheReason) {
+  EXPECT_THAT(
+      [&] { Parse(GetParam().source); },
+      ThrowsMessage<XmlError>(StrEq("cannot read " + SourcePath() + ": " + GetParam().reason)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseErrorTest,
     ::testing::Values(
-        ParseErrorCase{"MismatchedEndTag", "<a>\n<b>\n</a>\n", 3},
-        ParseErrorCase{"UnquotedAttribute", "<a>\n\n<b x=1/></a>", 3},
-        ParseErrorCase{"SecondRoot", "<a/>\n<b/>\n", 2},
-        ParseErrorCase{"Unclosed", "<a>\n<b/>\n", 3}, ParseErrorCase{"Empty", "", 1},
-        ParseErrorCase{"BadUtf8", "<a>\n\xC3\x28</a>", 2},
+        ParseErrorCase{"MismatchedEndTag", "<a>\n<b>\n</a>\n",
+                       "line 3, column 5: the element <b> of line 2 is closed by </a>"},
+        ParseErrorCase{"UnquotedAttribute", "<a>\n\n<b x=1/></a>",
+                       "line 3, column 6: the XML is not well-formed here"},
+        ParseErrorCase{"SecondRoot", "<a/>\n<b/>\n",
+                       "line 2, column 1: more follows the end of the document's root element"},
+        ParseErrorCase{"CutShort", "<a>\n<b/>\n",
+                       "line 3, column 1: the document ends before the element <a> of line 1 is "
+                       "closed"},
+        ParseErrorCase{"Empty", "", "line 1, column 1: the document holds no element"},
+        ParseErrorCase{
+            "BadUtf8", "<a>\n\xC3\x28</a>",
+            "line 2, column 1: bytes that are not valid UTF-8, from 0xC3 0x28 0x3C 0x2F on"},
         // 0x98 is the one byte that windows-1251 leaves undefined.
         ParseErrorCase{"UndefinedWindows1251Byte",
-                       "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<a>\n\x98</a>", 3},
+                       "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<a>\n\x98</a>",
+                       "line 3, column 1: bytes that its declared encoding does not define, from "
+                       "0x98 0x3C 0x2F 0x61 on"},
         // Far in, after the first blocks of the source have been decoded and read.
-        ParseErrorCase{"UndefinedWindows1251ByteFarIn", WithUndefinedByteOnLine(3003), 3003}),
+        ParseErrorCase{"UndefinedWindows1251ByteFarIn", WithUndefinedByteOnLine(3003),
+                       "line 3003, column 1: bytes that its declared encoding does not define, "
+                       "from 0x98 0x3C 0x2F 0x61 on"},
+        ParseErrorCase{"UnsupportedEncoding",
+                       "<?xml version=\"1.0\" encoding=\"x-unknown\"?>\n<a/>",
+                       "line 1, column 41: its encoding x-unknown is not supported"},
+        ParseErrorCase{"BareAmpersand", "<a>\nAT&T</a>",
+                       "line 2, column 5: an & that starts no entity reference (an & in text is "
+                       "written &amp;)"},
+        ParseErrorCase{"ControlCharacter", "<a>\n\x01</a>",
+                       "line 2, column 1: the character U+0001, which XML does not allow"},
+        ParseErrorCase{"RareInLibxml2sWords", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<a/>",
+                       "line 1, column 38: Document labelled UTF-16 but has UTF-8 content"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 TEST_F(XmlDocumentTest, MissingFileFailsNamingItAndTheReason) {
   const std::string path = dir_.File("missing.xml");
   XmlDocument document;
-  EXPECT_THAT([&] { document.OpenFile(path); },
-              ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(std::strerror(ENOENT)))));
+  EXPECT_THAT(
+      [&] { document.OpenFile(path); },
+      ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(platform::ErrorText(ENOENT)))));
   EXPECT_THROW(document.TopNodes(), XmlError);
 }
 
 TEST_F(XmlDocumentTest, FolderAsSourceFailsNamingItAndTheReason) {
   const std::string path = dir_.Path().string();
   XmlDocument document;
-  EXPECT_THAT([&] { document.OpenFile(path); },
-              ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(std::strerror(EISDIR)))));
+  EXPECT_THAT(
+      [&] { document.OpenFile(path); },
+      ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(platform::ErrorText(EISDIR)))));
 }
 
 // Running out of memory while the store is built is told in words, naming the file, like any other
