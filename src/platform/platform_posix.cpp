@@ -245,6 +245,9 @@ int Remove(const Folder& folder, const std::string& name) {
 
 int SpellAsWritten(const Folder&, const std::string&) { return 0; }
 
+// The converter's own files start with a dot: hidden already.
+void Hide(const Folder&, const std::string&) {}
+
 bool IdentityOf(const Folder& folder, const std::string& name, FileIdentity& identity) {
   const int at = DescriptorOf(folder);
   struct stat status {};

@@ -652,6 +652,30 @@ int SpellAsWritten(const Folder& folder, const std::string& name) {
   return folder.IsOpen() ? SpellAsWritten(folder.PathOf(name)) : NotOpen(folder);
 }
 
+// Through the file's handle, a reparse point itself: the attributes of whatever a link there leads
+// to stay as they are. The times, given as 0, stay too, and with them the file's stamp.
+void Hide(const Folder& folder, const std::string& name) {
+  if (!folder.IsOpen()) return;
+  HANDLE file =
+      CreateFileW(Widen(folder.PathOf(name)).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  FILE_BASIC_INFO basic{};
+  if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+      (basic.FileAttributes & FILE_ATTRIBUTE_HIDDEN) == 0) {
+    // NORMAL stands for no attribute at all, and goes with none.
+    basic.FileAttributes =
+        (basic.FileAttributes & ~DWORD{FILE_ATTRIBUTE_NORMAL}) | FILE_ATTRIBUTE_HIDDEN;
+    basic.CreationTime.QuadPart = 0;
+    basic.LastAccessTime.QuadPart = 0;
+    basic.LastWriteTime.QuadPart = 0;
+    basic.ChangeTime.QuadPart = 0;
+    SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+  }
+  CloseHandle(file);
+}
+
 bool IdentityOf(const Folder& folder, const std::string& name, FileIdentity& identity) {
   if (!folder.IsOpen()) return NotOpen(folder) == 0;
   return IdentityOf(folder.PathOf(name), identity);

@@ -47,8 +47,9 @@ struct ParseState {
   std::uint64_t size = 0;  // 0 when it cannot be told
   int depth = 0;
   bool doctype = false;
-  bool too_deep = false;
-  std::string crowded_element;  // the element with too many attributes, with its line
+  // The element nested too deep, and the one with too many attributes, each with its line.
+  std::string deep_element;
+  std::string crowded_element;
   int read_error = 0;
   int error_line = 0;
   int error_column = 0;
@@ -184,18 +185,22 @@ void Guarded(void* context, Build build) {
   }
 }
 
+// An element that a message names, as the reader finds it in the source.
+std::string ElementOnItsLine(void* context, const xmlChar* localname) {
+  return Format(Translate("line %1$d: <%2$s>"), xmlSAX2GetLineNumber(context), View(localname));
+}
+
 void StartElement(void* context, const xmlChar* localname, const xmlChar* prefix,
                   const xmlChar* uri, int namespaces_count, const xmlChar**, int attributes_count,
                   int, const xmlChar** attributes) {
   ParseState& state = StateOf(context);
   if (++state.depth > kMaxNestingDepth) {
-    state.too_deep = true;
+    state.deep_element = ElementOnItsLine(context, localname);
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
     return;
   }
   if (attributes_count + namespaces_count > kMaxAttributes) {
-    state.crowded_element =
-        Format(Translate("line %1$d: <%2$s>"), xmlSAX2GetLineNumber(context), View(localname));
+    state.crowded_element = ElementOnItsLine(context, localname);
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
     return;
   }
@@ -329,8 +334,9 @@ void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const Pa
                   bool has_root) {
   if (state.stopped) throw Interrupted();
   if (state.doctype) Refuse(path, Translate("it holds a DOCTYPE, which is not accepted"));
-  if (state.too_deep) {
-    Refuse(path, Format(Translate("elements are nested deeper than %d levels"), kMaxNestingDepth));
+  if (!state.deep_element.empty()) {
+    Refuse(path, Format(Translate("%1$s is nested deeper than %2$d levels"), state.deep_element,
+                        kMaxNestingDepth));
   }
   if (!state.crowded_element.empty()) {
     Refuse(path, Format(Translate("%1$s has more than %2$d attributes and namespace declarations"),

@@ -246,11 +246,45 @@ TEST_F(XmlDocumentTest, AcceptsNestingUpToTheLimit) {
   EXPECT_EQ(node.ReadText(), "deep");
 }
 
-TEST_F(XmlDocumentTest, RefusesNestingBeyondTheLimit) {
-  EXPECT_THAT([&] { Parse(Nested(kMaxNestingDepth + 1)); },
-              ThrowsMessage<XmlError>(AllOf(HasSubstr(SourcePath()), HasSubstr("nested"),
-                                            HasSubstr(std::to_string(kMaxNestingDepth)))));
+struct LimitCase {
+  const char* label;
+  std::string source;
+  std::string reason;  // after the path
+};
+
+// An element one level deeper than the limit, or with one attribute more: alone on line 3, and
+// named unlike the elements around it, so that the message is seen to name that one.
+std::string OneLevelTooDeep() {
+  std::string source = "<a>\n";
+  for (int level = 2; level <= kMaxNestingDepth; ++level) source += "<e>";
+  source += "\n<deep/>\n";
+  for (int level = 2; level <= kMaxNestingDepth; ++level) source += "</e>";
+  return source + "</a>";
 }
+
+std::string OneAttributeTooMany() {
+  std::string attributes;
+  for (int i = 0; i <= kMaxAttributes; ++i) attributes += " a" + std::to_string(i) + "=\"v\"";
+  return "<a>\n<e/>\n<crowded" + attributes + "/>\n<e/></a>";
+}
+
+class LimitTest : public XmlDocumentTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(LimitTest, RefusesTheSourceNamingTheElementAndItsLine) {
+  EXPECT_THAT([&] { Parse(GetParam().source); },
+              ThrowsMessage<XmlError>(HasSubstr(SourcePath() + ": " + GetParam().reason)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LimitTest,
+    ::testing::Values(LimitCase{"NestingBeyondTheLimit", OneLevelTooDeep(),
+                                "line 3: <deep> is nested deeper than " +
+                                    std::to_string(kMaxNestingDepth) + " levels"},
+                      LimitCase{"AttributesBeyondTheLimit", OneAttributeTooMany(),
+                                "line 3: <crowded> has more than " +
+                                    std::to_string(kMaxAttributes) +
+                                    " attributes and namespace declarations"}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 
 TEST_F(XmlDocumentTest, ReadsATextOfMoreThanTenMillionBytes) {
   std::string picture;
