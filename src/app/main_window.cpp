@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "app/window_title.h"
+#include "base/translation.h"
 
 // The icon is compiled into a static library, whose resources the linker keeps only when they are
 // registered by hand. Qt's macro must stand outside any namespace.
@@ -182,8 +183,13 @@ bool TForm1::event(QEvent* event) {
   return handled;
 }
 
+// While the pass stops (after the person at hand), the caption says so: the window goes a moment
+// later, not at once.
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (!run_.CloseRequested()) event->ignore();
+  if (run_.CloseRequested()) return;
+  event->ignore();
+  // TRANSLATORS: %s is the window's caption, which ends in a blank.
+  setWindowTitle(FromUtf8(Format(Translate("%s— stopping…"), "Tomil. XML Converter ")));
 }
 
 void TForm1::FitOuterSize() {

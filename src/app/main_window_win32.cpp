@@ -11,6 +11,7 @@
 
 #include "app/program_title.h"
 #include "app/resources/resource_ids.h"
+#include "base/translation.h"
 #include "text/wide_text.h"
 
 namespace tomil {
@@ -342,8 +343,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       run_.TakePassNews();
       return 0;
     case WM_CLOSE:
-      // While the pass runs, a close request stops it; the window closes once it has stopped.
-      if (run_.CloseRequested()) DestroyWindow(form_);
+      // While the pass runs, a close request stops it, which the caption says; the window closes
+      // once it has stopped.
+      if (run_.CloseRequested()) {
+        DestroyWindow(form_);
+      } else {
+        ShowStopping();
+      }
       return 0;
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kButton1) run_.Button1Click();
@@ -378,6 +384,11 @@ void TForm1::OnActivate(WPARAM wParam) {
   if (IsIconic(form_)) return;
   SetFocus(last_focus_ != nullptr ? last_focus_ : form_);
   PostMessageW(form_, kFormActivate, 0, 0);
+}
+
+void TForm1::ShowStopping() {
+  // TRANSLATORS: %s is the window's caption, which ends in a blank.
+  SetWindowTextW(form_, Widen(Format(Translate("%s— stopping…"), "Tomil. XML Converter ")).c_str());
 }
 
 void TForm1::ShowPaths(const std::string& source, const std::string& summary) {

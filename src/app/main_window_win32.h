@@ -44,6 +44,8 @@ class TForm1 : public WindowControls {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnActivate(WPARAM wParam);
+  // The caption tells that the pass is stopping.
+  void ShowStopping();
   void CreateControls();
   HWND MakeControl(const wchar_t* kind, DWORD style, int id, const RECT& place, const char* text,
                    HFONT font);

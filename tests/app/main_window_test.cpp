@@ -33,6 +33,7 @@
 #include "base/errors.h"
 #include "base/translation.h"
 #include "base/utf8_path.h"
+#include "output/own_files.h"
 #include "testing/scratch_dir.h"
 #include "testing/waiting_fifo.h"
 
@@ -489,8 +490,9 @@ TEST(MainWindowTest, InputDuringThePassIsIgnoredAndTheReportStaysUntilAnswered) 
 }
 
 // Closing the window while its pass runs stops the pass, as Ctrl-C stops the command-line
-// program's: the window goes once the pass has stopped, without a report, every file it leaves is
-// whole, the earlier summary is kept, and the status is that of an interrupted run.
+// program's: the caption says so at once, the window goes once the pass has stopped, without a
+// report, every file it leaves is whole, the earlier summary is kept, and the status is that of an
+// interrupted run.
 TEST(MainWindowTest, CloseDuringThePassStopsItKeepsTheEarlierSummaryAndEndsInterrupted) {
   RunLayout layout(LargeTreeFailingLast());
   layout.WriteOutput("family.xml", "earlier summary");
@@ -500,6 +502,9 @@ TEST(MainWindowTest, CloseDuringThePassStopsItKeepsTheEarlierSummaryAndEndsInter
   WaitUntilConverting(form);
   form.close();
   EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.windowTitle(), "Tomil. XML Converter — stopping…");
+  form.close();  // a second request changes nothing
+  EXPECT_EQ(form.windowTitle(), "Tomil. XML Converter — stopping…");
 
   ASSERT_TRUE(WaitClosed(form));
   EXPECT_TRUE(form.reports.empty());
@@ -509,7 +514,8 @@ TEST(MainWindowTest, CloseDuringThePassStopsItKeepsTheEarlierSummaryAndEndsInter
   int documents = 0;
   for (const auto& entry : std::filesystem::directory_iterator(layout.OutputDir())) {
     const std::string name = entry.path().filename().string();
-    if (name == "family.xml" || name == ".tomilconv.lock") continue;
+    // The record of what the stopped pass put in place is tested with the pass.
+    if (name == "family.xml" || name == ".tomilconv.lock" || IsRecordName(name)) continue;
     EXPECT_FALSE(name.starts_with(".tomilconv-")) << name;
     const std::string document = testing::ReadFile(entry.path());
     EXPECT_TRUE(document.ends_with("</r>\n")) << name;

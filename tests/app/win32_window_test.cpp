@@ -21,6 +21,7 @@
 #include "app/large_tree.h"
 #include "app/window_sources.h"
 #include "base/utf8_path.h"
+#include "output/own_files.h"
 #include "testing/scratch_dir.h"
 #include "text/wide_text.h"
 
@@ -357,7 +358,8 @@ void ExpectWholeFilesAndTheEarlierSummary(const RunLayout& layout) {
   EXPECT_EQ(layout.Summary(), "earlier summary");
   for (const auto& entry : std::filesystem::directory_iterator(layout.OutputDir())) {
     const std::string name = Narrow(entry.path().filename().wstring());
-    if (name == "family.xml" || name == ".tomilconv.lock") continue;
+    // The record of what a stopped pass put in place is tested with the pass.
+    if (name == "family.xml" || name == ".tomilconv.lock" || IsRecordName(name)) continue;
     EXPECT_FALSE(name.starts_with(".tomilconv-")) << name;
     EXPECT_TRUE(testing::ReadFile(entry.path()).ends_with("</r>\n")) << name;
   }
@@ -395,7 +397,8 @@ TEST(Win32WindowTest, KeysTypedDuringThePassNeverAnswerTheReport) {
 }
 
 // Closing the window while its pass runs stops the pass as Ctrl-C stops the command-line
-// program's: no report, the earlier summary kept, every file whole, and the interrupted status.
+// program's: the caption says so at once, no report, the earlier summary kept, every file whole,
+// and the interrupted status.
 TEST(Win32WindowTest, CloseDuringThePassStopsItAndEndsWithStatus130) {
   RunLayout layout(LargeTreeFailingLast());
   layout.WriteSummary("earlier summary");
@@ -404,7 +407,15 @@ TEST(Win32WindowTest, CloseDuringThePassStopsItAndEndsWithStatus130) {
   const HWND form = FormWhileConverting(program);
   ASSERT_NE(form, nullptr);
 
-  PostMessageW(form, WM_CLOSE, 0, 0);
+  // Returns once the window has handled the request. The window may be gone a moment later, once
+  // the pass has stopped: only a caption read from a window still there tells.
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(form, WM_CLOSE, 0, 0, SMTO_NORMAL,
+                      static_cast<UINT>(std::chrono::milliseconds(kTimeout).count()), &answer);
+  const std::string caption = TextOf(form);
+  if (IsWindow(form)) {
+    EXPECT_EQ(caption, "Tomil. XML Converter — stopping…");
+  }
 
   EXPECT_EQ(program.ExitStatus(), 130u);
   ExpectWholeFilesAndTheEarlierSummary(layout);
