@@ -14,4 +14,9 @@ std::string ExportFilesName();
 // The name of the entry that shows every file.
 std::string AllFilesName();
 
+// The folder the chooser opens in (ChooserStartFolder for this program): the exports' folder of
+// the described layout where there is one, else documents, the user's documents (empty when the
+// system cannot tell them, and when the program's own path cannot be told either).
+std::string ChooserFolder(const std::string& documents);
+
 }  // namespace tomil

@@ -1,6 +1,7 @@
 #include "app/export_chooser.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include "app/choose_export.h"
@@ -10,6 +11,9 @@ namespace tomil {
 std::optional<std::string> ChooseExportFile(QFileDialog::Options options) {
   QFileDialog dialog(nullptr, QString::fromStdString(ChooseExportTitle()));
   dialog.setOptions(options);
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const std::string folder = ChooserFolder(documents.toStdString());
+  if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setNameFilters({QString::fromStdString(ExportFilesName()) + QStringLiteral(" (*.xml)"),

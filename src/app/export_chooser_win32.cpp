@@ -3,6 +3,8 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commdlg.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include "app/choose_export.h"
 #include "base/errors.h"
@@ -26,6 +28,17 @@ std::wstring Filter() {
   return filter;
 }
 
+// The user's documents; empty when the system cannot tell them.
+std::string DocumentsFolder() {
+  wchar_t* path = nullptr;
+  std::string folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path))) {
+    folder = Narrow(path);
+  }
+  CoTaskMemFree(path);
+  return folder;
+}
+
 }  // namespace
 
 std::optional<std::string> ChooseExportFile() {
@@ -33,6 +46,7 @@ std::optional<std::string> ChooseExportFile() {
   std::wstring file(32768, L'\0');
   const std::wstring filter = Filter();
   const std::wstring title = Widen(ChooseExportTitle());
+  const std::wstring folder = Widen(ChooserFolder(DocumentsFolder()));
   OPENFILENAMEW choice{};
   choice.lStructSize = sizeof choice;
   choice.lpstrFilter = filter.c_str();
@@ -40,6 +54,7 @@ std::optional<std::string> ChooseExportFile() {
   choice.lpstrFile = file.data();
   choice.nMaxFile = static_cast<DWORD>(file.size());
   choice.lpstrTitle = title.c_str();
+  if (!folder.empty()) choice.lpstrInitialDir = folder.c_str();
   choice.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   if (GetOpenFileNameW(&choice)) {
     file.resize(wcslen(file.c_str()));

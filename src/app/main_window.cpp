@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFont>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <utility>
 
 #include "app/window_title.h"
+#include "base/translation.h"
 
 // The icon is compiled into a static library, whose resources the linker keeps only when they are
 // registered by hand. Qt's macro must stand outside any namespace.
@@ -31,6 +33,8 @@ constexpr QSize kOuterSize(531, 155);
 constexpr int kWindowFontPixels = 11;
 constexpr int kCaptionFontPixels = 13;
 constexpr int kTextHeight = 13;
+// What a path keeps clear of the window's right edge: the labels' margin on the left.
+constexpr int kPathMargin = 16;
 
 // How long the first activation waits for the window to reach the screen. The system shows a new
 // window within a few milliseconds; a window that never gets there (minimised at start) must not
@@ -70,6 +74,18 @@ void FitCaption(QLabel* label) { label->resize(label->size().expandedTo(label->s
 void ShowText(QLabel* label, const QString& text) {
   label->setText(text);
   label->adjustSize();
+}
+
+// A path as wide as room at most: the folder is shortened in its middle, so that the file name,
+// what a user tells exports apart by, stays whole where there is room for it.
+QString ElidedPath(const QFontMetrics& metrics, const QString& path, int room) {
+  const qsizetype name_start = path.lastIndexOf(QLatin1Char('/')) + 1;
+  const QString name = path.mid(name_start);
+  const int folder_room = room - metrics.horizontalAdvance(name);
+  if (name_start == 0 || folder_room <= metrics.horizontalAdvance(QStringLiteral("…/"))) {
+    return metrics.elidedText(path, Qt::ElideMiddle, room);
+  }
+  return metrics.elidedText(path.left(name_start), Qt::ElideMiddle, folder_room) + name;
 }
 
 // Ends a local event loop as soon as the window it watches is on the screen.
@@ -148,8 +164,14 @@ bool TForm1::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::Show:
     case QEvent::Move:
+      FitOuterSize();
+      break;
     case QEvent::Resize:
       FitOuterSize();
+      if (!source_path_.isEmpty() || !summary_path_.isEmpty()) {
+        ShowPath(Label4, source_path_);
+        ShowPath(Label3, summary_path_);
+      }
       break;
     case QEvent::WindowActivate:
       FitOuterSize();
@@ -161,8 +183,13 @@ bool TForm1::event(QEvent* event) {
   return handled;
 }
 
+// While the pass stops (after the person at hand), the caption says so: the window goes a moment
+// later, not at once.
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (!run_.CloseRequested()) event->ignore();
+  if (run_.CloseRequested()) return;
+  event->ignore();
+  // TRANSLATORS: %s is the window's caption, which ends in a blank.
+  setWindowTitle(FromUtf8(Format(Translate("%s— stopping…"), "Tomil. XML Converter ")));
 }
 
 void TForm1::FitOuterSize() {
@@ -173,9 +200,19 @@ void TForm1::FitOuterSize() {
   resize(kOuterSize - frame);
 }
 
+// Up to the window's right edge, with the margin the labels keep on the left.
+void TForm1::ShowPath(QLabel* label, const QString& path) {
+  const int room = width() - label->x() - kPathMargin;
+  ShowText(label, ElidedPath(label->fontMetrics(), path, room));
+  label->setToolTip(path);
+}
+
 void TForm1::ShowPaths(const std::string& source, const std::string& summary) {
-  ShowText(Label4, FromUtf8(source));
-  ShowText(Label3, FromUtf8(summary));
+  source_path_ = FromUtf8(source);
+  summary_path_ = FromUtf8(summary);
+  ShowPath(Label4, source_path_);
+  ShowPath(Label3, summary_path_);
+  ShowText(Label6, QString());
   WaitUntilOnScreen();
   repaint();
 }
@@ -184,6 +221,8 @@ void TForm1::ShowPosition(std::size_t position) {
   ShowText(Label6, QString::number(position));
   Label6->repaint();
 }
+
+void TForm1::ShowProgress(const RunProgress& /*progress*/) {}
 
 void TForm1::SetBusyCursor(bool busy) {
   if (busy) {

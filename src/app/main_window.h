@@ -32,6 +32,8 @@ class TForm1 : public QWidget, public WindowControls {
 
   void ShowPaths(const std::string& source, const std::string& summary) override;
   void ShowPosition(std::size_t position) override;
+  // Qt has no portable display of a program's progress outside its windows: nothing is shown.
+  void ShowProgress(const RunProgress& progress) override;
   void SetBusyCursor(bool busy) override;
   void PressButton1() override;
   void PressButton2() override;
@@ -50,6 +52,7 @@ class TForm1 : public QWidget, public WindowControls {
   void CreateControls();
   void FitOuterSize();
   void WaitUntilOnScreen();
+  void ShowPath(QLabel* label, const QString& path);
 
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
@@ -59,6 +62,10 @@ class TForm1 : public QWidget, public WindowControls {
   QLabel* Label4 = nullptr;
   QLabel* Label5 = nullptr;
   QLabel* Label6 = nullptr;
+
+  // The paths the labels show, whole: a label shows as much as the window has room for.
+  QString source_path_;
+  QString summary_path_;
 
   WindowRun run_;
   bool outer_size_fitted_ = false;

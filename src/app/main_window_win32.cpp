@@ -1,11 +1,17 @@
 #include "app/main_window_win32.h"
 
+// After windows.h, which they need.
+#include <commctrl.h>
+#include <shlwapi.h>
+#include <shobjidl.h>
+
 #include <algorithm>
 #include <string>
 #include <utility>
 
 #include "app/program_title.h"
 #include "app/resources/resource_ids.h"
+#include "base/translation.h"
 #include "text/wide_text.h"
 
 namespace tomil {
@@ -19,6 +25,8 @@ constexpr RECT kOuterPlace{216, 126, 216 + 531, 126 + 155};
 constexpr int kWindowFontPixels = 11;
 constexpr int kCaptionFontPixels = 13;
 constexpr int kTextHeight = 13;
+// What a path keeps clear of the window's right edge: the labels' margin on the left.
+constexpr int kPathMargin = 16;
 
 // Ids of the controls, clear of IDOK and IDCANCEL, which the dialog keys send.
 enum ControlId : int {
@@ -50,19 +58,61 @@ HFONT WindowFont(int pixels) {
                      DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
 }
 
-// The width the control's text takes in the control's font.
-int TextWidth(HWND control) {
-  const int length = GetWindowTextLengthW(control);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  GetWindowTextW(control, text.data(), length + 1);
+// The width text takes in the control's font.
+int TextWidth(HWND control, const std::wstring& text) {
   HDC context = GetDC(control);
   const HGDIOBJ previous =
       SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
   SIZE size{};
-  GetTextExtentPoint32W(context, text.c_str(), length, &size);
+  GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(context, previous);
   ReleaseDC(control, context);
   return size.cx;
+}
+
+// The width the control's text takes in the control's font.
+int TextWidth(HWND control) {
+  const int length = GetWindowTextLengthW(control);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
+  return TextWidth(control, text);
+}
+
+// PathCompactPathExW of path kept to characters at most (the null character not counted).
+std::wstring CompactPath(const std::wstring& path, std::size_t characters) {
+  std::wstring compact(characters + 1, L'\0');
+  if (!PathCompactPathExW(compact.data(), path.c_str(), static_cast<UINT>(characters + 1), 0)) {
+    return path.substr(0, characters);
+  }
+  compact.resize(wcslen(compact.c_str()));
+  return compact;
+}
+
+// The longest form of path that PathCompactPathExW shortens in the middle ("..." in place of
+// folders, the file name kept) that fits room pixels in the label's font. The function counts
+// characters, so the count that fits is searched for.
+std::wstring FittingPath(HWND label, const std::wstring& whole, int room) {
+  if (TextWidth(label, whole) <= room) return whole;
+  // The function takes paths of MAX_PATH characters at most: a longer one loses its middle first.
+  constexpr std::size_t kKept = (MAX_PATH - 8) / 2;
+  const std::wstring path = whole.size() < MAX_PATH ? whole
+                                                    : whole.substr(0, kKept) + L"\\...\\" +
+                                                          whole.substr(whole.size() - kKept);
+  // The function keeps at most a path's length of characters.
+  std::size_t low = 4;
+  std::size_t high = std::min<std::size_t>(path.size(), MAX_PATH - 1);
+  std::wstring fitting = CompactPath(path, low);
+  while (low <= high) {
+    const std::size_t middle = low + (high - low) / 2;
+    std::wstring compact = CompactPath(path, middle);
+    if (TextWidth(label, compact) <= room) {
+      fitting = std::move(compact);
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return fitting;
 }
 
 void Resize(HWND control, int width, int height) {
@@ -76,9 +126,31 @@ void FitCaption(HWND label, int width, int height) {
 }
 
 // Labels that show run data keep their place and grow or shrink with their text.
-void ShowText(HWND label, const std::string& text) {
-  SetWindowTextW(label, Widen(text).c_str());
+void ShowText(HWND label, const std::wstring& text) {
+  SetWindowTextW(label, text.c_str());
   Resize(label, TextWidth(label), kTextHeight);
+}
+
+void ShowText(HWND label, const std::string& text) { ShowText(label, Widen(text)); }
+
+// A tooltip for the control, in its own text; the control is the tool's id.
+TTTOOLINFOW ToolFor(HWND owner, HWND control, wchar_t* text) {
+  TTTOOLINFOW tool{};
+  // The size the oldest controls library takes as well as the newest.
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = owner;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = text;
+  return tool;
+}
+
+// A control's place in its parent's client area.
+RECT PlaceOf(HWND control) {
+  RECT place{};
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+  return place;
 }
 
 // Paints what is invalid in the window and its controls now, without waiting for the message loop.
@@ -122,6 +194,11 @@ TForm1::TForm1(HINSTANCE instance, WindowStart start)
       window_font_(WindowFont(kWindowFontPixels)),
       caption_font_(WindowFont(kCaptionFontPixels)),
       run_(std::move(start), *this) {
+  // The taskbar button's interface is a COM object of the window's thread.
+  com_started_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  taskbar_created_ = RegisterWindowMessageW(L"TaskbarButtonCreated");
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
   [[maybe_unused]] static const ATOM registered = RegisterFormClass(instance, &TForm1::WindowProc);
   // The controls are made in WM_CREATE, which stores form_ first.
   CreateWindowExW(0, kClassName, Widen("Tomil. XML Converter ").c_str(), WS_OVERLAPPEDWINDOW,
@@ -133,6 +210,8 @@ TForm1::~TForm1() {
   // The pass's thread must be gone before the window it tells.
   run_.StopPass();
   if (form_ != nullptr) DestroyWindow(form_);
+  if (taskbar_ != nullptr) taskbar_->Release();
+  if (com_started_) CoUninitialize();
   DeleteObject(window_font_);
   DeleteObject(caption_font_);
 }
@@ -162,12 +241,68 @@ void TForm1::CreateControls() {
       MakeControl(L"STATIC", label, kLabel2, Place(16, 48, 82, 16), "Назначение", caption_font_);
   FitCaption(Label1, 102, 16);
   FitCaption(Label2, 82, 16);
-  Label3 = MakeControl(L"STATIC", label, kLabel3, Place(136, 48, 0, kTextHeight), "", window_font_);
-  Label4 = MakeControl(L"STATIC", label, kLabel4, Place(136, 16, 0, kTextHeight), "", window_font_);
+  // The paths' labels take the mouse (SS_NOTIFY), so that their tooltips see it.
+  const DWORD path = label | SS_NOTIFY;
+  Label3 = MakeControl(L"STATIC", path, kLabel3, Place(136, 48, 0, kTextHeight), "", window_font_);
+  Label4 = MakeControl(L"STATIC", path, kLabel4, Place(136, 16, 0, kTextHeight), "", window_font_);
   Label5 = MakeControl(L"STATIC", label, kLabel5, Place(16, 80, 47, kTextHeight),
                        "Персона:", window_font_);
   FitCaption(Label5, 47, kTextHeight);
   Label6 = MakeControl(L"STATIC", label, kLabel6, Place(136, 80, 0, kTextHeight), "", window_font_);
+  MakeTooltip();
+}
+
+// Without the tooltip, which the system may fail to make, the labels show what they have room for.
+void TForm1::MakeTooltip() {
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, form_, nullptr, instance_, nullptr);
+  if (tooltip_ == nullptr) return;
+  wchar_t none[] = L"";
+  for (HWND label : {Label4, Label3}) {
+    TTTOOLINFOW tool = ToolFor(form_, label, none);
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  // Paths are long: the tip breaks them over lines no wider than the screen's half.
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN) / 2);
+}
+
+// As much of the path as fits between the label's left and the window's right edge, the whole path
+// in the label's tooltip.
+void TForm1::ShowPath(HWND label, const std::wstring& path) {
+  RECT client{};
+  GetClientRect(form_, &client);
+  const int room = client.right - PlaceOf(label).left - kPathMargin;
+  ShowText(label, FittingPath(label, path, room));
+  if (tooltip_ == nullptr) return;
+  std::wstring text = path;
+  TTTOOLINFOW tool = ToolFor(form_, label, text.data());
+  SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// The system may have no taskbar (Wine without its desktop's), or a stub of its interface: then
+// nothing shows the progress, and nothing else changes.
+void TForm1::ConnectTaskbar() {
+  if (taskbar_ == nullptr) {
+    ITaskbarList3* taskbar = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                                reinterpret_cast<void**>(&taskbar))) ||
+        taskbar == nullptr) {
+      return;
+    }
+    if (FAILED(taskbar->HrInit())) {
+      taskbar->Release();
+      return;
+    }
+    taskbar_ = taskbar;
+  }
+  ShowTaskbarProgress();
+}
+
+void TForm1::ShowTaskbarProgress() {
+  if (taskbar_ == nullptr || progress_.total == 0) return;
+  taskbar_->SetProgressState(form_, progress_.failed ? TBPF_ERROR : TBPF_NORMAL);
+  taskbar_->SetProgressValue(form_, progress_.done, progress_.total);
 }
 
 LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -183,9 +318,20 @@ LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LP
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (taskbar_created_ != 0 && message == taskbar_created_) {
+    ConnectTaskbar();
+    return 0;
+  }
   switch (message) {
     case WM_CREATE:
       CreateControls();
+      return 0;
+    case WM_SIZE:
+      // The paths take the room the window has now.
+      if (!source_path_.empty() || !summary_path_.empty()) {
+        ShowPath(Label4, source_path_);
+        ShowPath(Label3, summary_path_);
+      }
       return 0;
     case WM_ACTIVATE:
       OnActivate(wParam);
@@ -197,8 +343,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       run_.TakePassNews();
       return 0;
     case WM_CLOSE:
-      // While the pass runs, a close request stops it; the window closes once it has stopped.
-      if (run_.CloseRequested()) DestroyWindow(form_);
+      // While the pass runs, a close request stops it, which the caption says; the window closes
+      // once it has stopped.
+      if (run_.CloseRequested()) {
+        DestroyWindow(form_);
+      } else {
+        ShowStopping();
+      }
       return 0;
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kButton1) run_.Button1Click();
@@ -235,9 +386,17 @@ void TForm1::OnActivate(WPARAM wParam) {
   PostMessageW(form_, kFormActivate, 0, 0);
 }
 
+void TForm1::ShowStopping() {
+  // TRANSLATORS: %s is the window's caption, which ends in a blank.
+  SetWindowTextW(form_, Widen(Format(Translate("%s— stopping…"), "Tomil. XML Converter ")).c_str());
+}
+
 void TForm1::ShowPaths(const std::string& source, const std::string& summary) {
-  ShowText(Label4, source);
-  ShowText(Label3, summary);
+  source_path_ = Widen(source);
+  summary_path_ = Widen(summary);
+  ShowPath(Label4, source_path_);
+  ShowPath(Label3, summary_path_);
+  ShowText(Label6, std::string());
   RedrawWindow(form_, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
@@ -247,6 +406,11 @@ void TForm1::ShowPosition(std::size_t position) {
   // A shorter text leaves part of the old one on the window behind the label: both are painted.
   InvalidateRect(Label6, nullptr, TRUE);
   PaintNow(form_);
+}
+
+void TForm1::ShowProgress(const RunProgress& progress) {
+  progress_ = progress;
+  ShowTaskbarProgress();
 }
 
 void TForm1::SetBusyCursor(bool busy) {

@@ -7,6 +7,8 @@
 
 #include "app/window_run.h"
 
+struct ITaskbarList3;
+
 namespace tomil {
 
 // The converter's only window, in the system's own controls. What it does, and when, is
@@ -26,6 +28,9 @@ class TForm1 : public WindowControls {
 
   void ShowPaths(const std::string& source, const std::string& summary) override;
   void ShowPosition(std::size_t position) override;
+  // On the taskbar button, once the system has made it (TaskbarButtonCreated): the share done,
+  // red once an export failed. Where the system has no such button, nothing.
+  void ShowProgress(const RunProgress& progress) override;
   void SetBusyCursor(bool busy) override;
   void PressButton1() override;
   void PressButton2() override;
@@ -39,9 +44,15 @@ class TForm1 : public WindowControls {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnActivate(WPARAM wParam);
+  // The caption tells that the pass is stopping.
+  void ShowStopping();
   void CreateControls();
   HWND MakeControl(const wchar_t* kind, DWORD style, int id, const RECT& place, const char* text,
                    HFONT font);
+  void MakeTooltip();
+  void ShowPath(HWND label, const std::wstring& path);
+  void ConnectTaskbar();
+  void ShowTaskbarProgress();
 
   HINSTANCE instance_;
   HFONT window_font_ = nullptr;
@@ -57,6 +68,16 @@ class TForm1 : public WindowControls {
   HWND Label4 = nullptr;
   HWND Label5 = nullptr;
   HWND Label6 = nullptr;
+  // Shows the whole paths over their labels, which show as much of them as there is room for.
+  HWND tooltip_ = nullptr;
+  std::wstring source_path_;
+  std::wstring summary_path_;
+  // The message by which the system tells that the taskbar button is made (0: none), the button's
+  // interface once it is, and what it shows.
+  UINT taskbar_created_ = 0;
+  ITaskbarList3* taskbar_ = nullptr;
+  RunProgress progress_;
+  bool com_started_ = false;
   // The control that had the focus when the window was last left, given it back on return.
   HWND last_focus_ = nullptr;
   bool busy_ = false;

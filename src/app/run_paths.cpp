@@ -1,7 +1,11 @@
 #include "app/run_paths.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
+
+#include "base/utf8_path.h"
 
 namespace tomil {
 namespace {
@@ -130,6 +134,34 @@ RunPaths ResolveRunPaths(std::string_view programPath, std::string_view firstArg
 }
 
 bool SelectPlaced(std::size_t argumentCount) { return argumentCount == 2; }
+
+std::vector<std::string> ExportArguments(std::string_view programPath,
+                                         const std::vector<std::string>& arguments,
+                                         const std::function<bool(const std::string&)>& namesFile,
+                                         PathStyle style) {
+  if (arguments.size() >= 2 &&
+      namesFile(ResolveRunPaths(programPath, arguments[1], style).SourcePath)) {
+    return arguments;
+  }
+  return {arguments.empty() ? std::string() : arguments.front()};
+}
+
+bool NamesExistingFile(const std::string& path) {
+  std::error_code failure;
+  const std::filesystem::file_status status = std::filesystem::status(PathFromUtf8(path), failure);
+  return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+std::string ChooserStartFolder(std::string_view programPath, const std::string& documents,
+                               const std::function<bool(const std::string&)>& isFolder,
+                               PathStyle style) {
+  const std::string_view base = BaseDir(ProgramFolder(programPath, style), style);
+  if (!base.empty()) {
+    const std::string data = std::string(base) + "data";
+    if (isFolder(data)) return data;
+  }
+  return documents;
+}
 
 std::vector<std::string> ProgramArguments(int argc, const char* const* argv) {
   std::vector<std::string> arguments;

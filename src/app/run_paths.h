@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,26 @@ RunPaths ResolveRunPaths(std::string_view programPath, std::string_view firstArg
 
 // The selection of placed persons is on exactly when the program got two arguments.
 bool SelectPlaced(std::size_t argumentCount);
+
+// The exports a window run converts, in turn: every argument where several files were handed over
+// at once (two or more arguments, the second naming an existing file, as a desktop passes the files
+// dropped on the program); otherwise the first argument alone, or an empty one when there is none,
+// and any second argument only switches on SelectPlaced. A second argument names the file that
+// ResolveRunPaths makes of it; namesFile says whether something other than a folder is there.
+std::vector<std::string> ExportArguments(std::string_view programPath,
+                                         const std::vector<std::string>& arguments,
+                                         const std::function<bool(const std::string&)>& namesFile,
+                                         PathStyle style = kNativePathStyle);
+
+// Whether something other than a folder is at path (UTF-8), as the system sees it now.
+bool NamesExistingFile(const std::string& path);
+
+// Where the file chooser opens: the folder "data" beside the program's folder, where the described
+// layout keeps the exports (the program in bin, the exports in data), when it is a folder
+// (isFolder); otherwise the user's documents. Empty when neither is known.
+std::string ChooserStartFolder(std::string_view programPath, const std::string& documents,
+                               const std::function<bool(const std::string&)>& isFolder,
+                               PathStyle style = kNativePathStyle);
 
 // The arguments as the program counts them on POSIX: argv after the program name, without empty
 // ones, as an empty quoted item is no item on Windows.

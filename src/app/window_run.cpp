@@ -1,9 +1,12 @@
 #include "app/window_run.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <utility>
 
 #include "base/errors.h"
+#include "base/translation.h"
 #include "convert/conversion_error.h"
 #include "convert/convert_tree.h"
 #include "output/output_paths.h"
@@ -12,6 +15,10 @@ namespace tomil {
 namespace {
 
 constexpr std::size_t kNewsBacklog = 32;
+// The share of a pass's time that reading its source takes, for the run's progress: the rest goes
+// to the persons. Measured on generated trees of 50,000 persons (31 MB without pictures, 255 MB
+// with): about a quarter of a first run, under half of a run again into the same folder.
+constexpr double kReadingShare = 0.4;
 
 }  // namespace
 
@@ -24,28 +31,68 @@ void WindowRun::FormActivate() {
   if (activated_) return;
   activated_ = true;
   try {
-    const std::string first = start_.Arguments.empty() ? std::string() : start_.Arguments.front();
-    const RunPaths paths = ResolveRunPaths(start_.ProgramPath(), first);
-    state_.SourcePath = paths.SourcePath;
-    state_.SummaryPath = paths.SummaryPath;
-    state_.OutputDir = paths.OutputDir;
-    state_.SelectPlaced = SelectPlaced(start_.Arguments.size());
+    const std::string program = start_.ProgramPath();
+    exports_ = ExportArguments(program, start_.Arguments, &NamesExistingFile);
   } catch (const std::exception& error) {
     Report(DescribeFailure(error));
     return;
   }
+  state_.SelectPlaced = exports_.size() == 1 && SelectPlaced(start_.Arguments.size());
+  for (std::size_t number = 0; number < exports_.size(); ++number) queued_.push_back(number);
+  round_size_ = exports_.size();
+  TakeNextExport();
+}
+
+// Shows each export still queued and presses Button1 for it, until a pass runs; after the last,
+// Button2 closes the window when no export failed.
+void WindowRun::TakeNextExport() {
+  taking_ = true;
+  while (!queued_.empty() && !running_) {
+    const std::size_t number = queued_.front();
+    queued_.pop_front();
+    if (!ShowExport(number)) continue;
+    controls_.PressButton1();
+  }
+  taking_ = false;
+  if (!running_ && failed_.empty()) controls_.PressButton2();
+}
+
+// The export's paths go into the state and onto the window; false when they cannot be made, which
+// is reported.
+bool WindowRun::ShowExport(std::size_t number) {
+  at_hand_ = number;
+  round_done_ = round_size_ - queued_.size() - 1;
+  try {
+    const RunPaths paths = ResolveRunPaths(start_.ProgramPath(), exports_[number]);
+    state_.SourcePath = paths.SourcePath;
+    state_.SummaryPath = paths.SummaryPath;
+    state_.OutputDir = paths.OutputDir;
+  } catch (const std::exception& error) {
+    ExportFailed(DescribeFailure(error));
+    return false;
+  }
   controls_.ShowPaths(state_.SourcePath, state_.SummaryPath);
-  controls_.PressButton1();
+  ShowPassProgress(0);
+  at_hand_waits_ = true;
+  return true;
 }
 
 void WindowRun::Button1Click() {
   if (running_) return;
+  if (!at_hand_waits_) {
+    RunAgain();
+    return;
+  }
+  at_hand_waits_ = false;
   try {
     // Before the source is read, which takes seconds on a large tree: an output path that the
-    // system cannot take fails the run at once, not after many files have been written.
+    // system cannot take, or a folder that is missing or cannot take the outputs, fails the run at
+    // once, not after many files have been written.
     CheckOutputPaths(state_.OutputDir, state_.SummaryPath);
+    OpenOutputFolder();
   } catch (const std::exception& failure) {
-    Report(DescribePassFailure(state_.SourcePath, failure));
+    ExportFailed(DescribePassFailure(state_.SourcePath, failure));
+    if (!taking_) TakeNextExport();
     return;
   }
   if (pass_.joinable()) pass_.join();
@@ -54,6 +101,60 @@ void WindowRun::Button1Click() {
   outcome_ = PassNews(PassNews::Kind::Finished);
   stop_ = false;
   pass_ = std::thread([this] { RunPass(); });
+}
+
+// A click of the user's on the idle window: the exports that failed run again, in turn, the one
+// at hand first, without showing it anew (it is shown); with none failed, the one at hand.
+void WindowRun::RunAgain() {
+  std::deque<std::size_t> again(failed_.begin(), failed_.end());
+  failed_.clear();
+  if (again.empty() && !exports_.empty()) again.push_back(at_hand_);
+  queued_ = std::move(again);
+  round_size_ = queued_.size();
+  if (queued_.empty()) return;
+  if (queued_.front() == at_hand_) {
+    queued_.pop_front();
+    round_done_ = 0;
+    at_hand_waits_ = true;
+    Button1Click();
+    return;
+  }
+  TakeNextExport();
+}
+
+// Held, as the command line holds it, from before the source is read to the pass's end: a folder
+// swapped for another part-way never receives a file. A missing folder is told in words that say
+// what to do, since the window is where a user meets it first. Without a source there is nothing
+// to write: the pass ends at once.
+void WindowRun::OpenOutputFolder() {
+  output_lock_.reset();
+  output_folder_.reset();
+  if (state_.SourcePath.empty()) return;
+  auto folder = std::make_unique<Folder>(start_.System->OpenFolder(state_.OutputDir));
+  if (!folder->IsOpen() && folder->Error() == ENOENT) {
+    throw FileError(Format(Translate("cannot write into %1$s: the folder does not exist; create a "
+                                     "folder \"temp\" beside the export %2$s and run again"),
+                           state_.OutputDir, state_.SourcePath));
+  }
+  output_lock_ = OutputFolderLock::Take(*start_.System, *folder);
+  output_folder_ = std::move(folder);
+}
+
+void WindowRun::ExportFailed(const std::string& message) {
+  failed_.push_back(at_hand_);
+  ShowPassProgress(0);
+  Report(message);
+}
+
+// The run's share done: the exports before the one at hand, and share of it.
+void WindowRun::ShowPassProgress(double share) {
+  constexpr std::uint64_t kPartsAnExport = 1000;
+  RunProgress progress;
+  progress.total = std::max<std::size_t>(round_size_, 1) * kPartsAnExport;
+  progress.done = round_done_ * kPartsAnExport +
+                  static_cast<std::uint64_t>(std::clamp(share, 0.0, 1.0) * kPartsAnExport);
+  progress.failed = !failed_.empty();
+  controls_.ShowProgress(progress);
 }
 
 void WindowRun::Button2Click() {
@@ -85,7 +186,11 @@ void WindowRun::RequestStop() {
 // news; the state is the pass's until the news of its end is out.
 void WindowRun::RunPass() {
   try {
-    ConvertTree(state_, {.Listener = this, .StopRequested = &stop_, .System = start_.System});
+    ConvertTree(state_, {.Listener = this,
+                         .StopRequested = &stop_,
+                         .OutputFolder = output_folder_.get(),
+                         .OutputFolderHeld = output_lock_ != nullptr,
+                         .System = start_.System});
   } catch (const Interrupted&) {
     Tell(PassNews(PassNews::Kind::Interrupted));
   } catch (const std::exception& failure) {
@@ -95,8 +200,16 @@ void WindowRun::RunPass() {
   Tell(PassNews(PassNews::Kind::Ended));
 }
 
-void WindowRun::PersonStarted(std::size_t position, std::size_t /*count*/) {
-  Tell(PassNews(PassNews::Kind::Position, position));
+void WindowRun::SourceRead(std::uint64_t bytes, std::uint64_t total) {
+  PassNews news(PassNews::Kind::Read, static_cast<std::size_t>(bytes));
+  news.of = total;
+  Tell(std::move(news));
+}
+
+void WindowRun::PersonStarted(std::size_t position, std::size_t count) {
+  PassNews news(PassNews::Kind::Position, position);
+  news.of = count;
+  Tell(std::move(news));
 }
 
 void WindowRun::BusyChanged(bool busy) { Tell(PassNews(PassNews::Kind::Busy, 0, busy)); }
@@ -113,7 +226,13 @@ void WindowRun::Tell(PassNews news) {
     std::unique_lock lock(news_mutex_);
     news_taken_.wait(lock, [this] { return news_.size() < kNewsBacklog || stop_; });
     wake = news_.empty();
-    news_.push_back(std::move(news));
+    // Only the latest of the readings that wait is worth showing.
+    if (news.kind == PassNews::Kind::Read && !news_.empty() &&
+        news_.back().kind == PassNews::Kind::Read) {
+      news_.back() = std::move(news);
+    } else {
+      news_.push_back(std::move(news));
+    }
   }
   if (wake) controls_.WakeWindowThread();
 }
@@ -127,8 +246,15 @@ void WindowRun::TakePassNews() {
   news_taken_.notify_all();
   for (PassNews& news : taken) {
     switch (news.kind) {
+      case PassNews::Kind::Read:
+        if (news.of > 0)
+          ShowPassProgress(kReadingShare * static_cast<double>(news.position) /
+                           static_cast<double>(news.of));
+        break;
       case PassNews::Kind::Position:
         controls_.ShowPosition(news.position);
+        ShowPassProgress(kReadingShare + (1 - kReadingShare) * static_cast<double>(news.position) /
+                                             static_cast<double>(news.of));
         break;
       case PassNews::Kind::Busy:
         ShowBusy(news.busy);
@@ -145,9 +271,12 @@ void WindowRun::TakePassNews() {
   }
 }
 
-// The pass's thread has ended or is about to: the state is the window's again.
+// The pass's thread has ended or is about to: the state is the window's again, and so are the
+// output folder and its lock, let go here so that another run may take them.
 void WindowRun::EndPass() {
   pass_.join();
+  output_lock_.reset();
+  output_folder_.reset();
   switch (outcome_.kind) {
     case PassNews::Kind::Interrupted:
       running_ = false;
@@ -159,15 +288,24 @@ void WindowRun::EndPass() {
       // Still running, so that the buttons ignore what was typed or clicked during the pass.
       controls_.TakePendingInput();
       running_ = false;
-      Report(outcome_.failure);
-      if (closing_) controls_.Close();
+      ExportFailed(outcome_.failure);
+      if (closing_) {
+        controls_.Close();
+        return;
+      }
+      TakeNextExport();
       return;
     default:
       // Finished; a close request that came too late to stop the pass closes the window all the
       // same, as Button2 does.
       running_ = false;
-      exit_status_ = 0;
-      controls_.PressButton2();
+      exit_status_ = failed_.empty() ? 0 : kWindowFailedStatus;
+      ShowPassProgress(1);
+      if (closing_) {
+        controls_.PressButton2();
+        return;
+      }
+      TakeNextExport();
       return;
   }
 }

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,6 +16,7 @@
 #include "app/run_paths.h"
 #include "convert/conversion_state.h"
 #include "convert/pass_listener.h"
+#include "output/output_folder_lock.h"
 #include "platform/env.h"
 
 namespace tomil {
@@ -27,6 +31,14 @@ struct WindowStart {
   Env* System = &Env::Default();
 };
 
+// How far a window's run is: done of total parts, and whether an export of the run has failed
+// (the run goes on with the next one).
+struct RunProgress {
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+  bool failed = false;
+};
+
 // What the run asks of the window's controls. Each window toolkit implements it with its own
 // widgets; the order of the calls is WindowRun's alone. Texts are UTF-8. Everything but
 // WakeWindowThread is called on the window's thread.
@@ -34,7 +46,8 @@ class WindowControls {
  public:
   virtual ~WindowControls() = default;
 
-  // Label4 shows the source, Label3 the summary, and the whole window is repainted at once.
+  // Label4 shows the source, Label3 the summary, Label6 nothing until the next position, and the
+  // whole window is repainted at once.
   virtual void ShowPaths(const std::string& source, const std::string& summary) = 0;
   // Label6 shows the position of the person at hand and is repainted at once.
   virtual void ShowPosition(std::size_t position) = 0;
@@ -52,6 +65,9 @@ class WindowControls {
   // Input that reached the window while the pass ran and still waits is handled now (the buttons
   // ignore it), so that none of it is left to answer the report that follows.
   virtual void TakePendingInput() = 0;
+  // How far the run is, for the system's own display of a program's progress (the taskbar button
+  // on Windows); nothing else of the window shows it.
+  virtual void ShowProgress(const RunProgress& progress) = 0;
   // Called on the pass's thread: asks the window's thread to call WindowRun::TakePassNews soon.
   // Must not wait for the window's thread.
   virtual void WakeWindowThread() = 0;
@@ -64,12 +80,20 @@ inline constexpr int kWindowFailedStatus = 1;
 inline constexpr int kWindowInterruptedStatus = 130;
 
 // The window's run, the same under every toolkit: the first activation shows the run's paths and
-// presses Button1, which starts the conversion pass on a thread of its own; the window's thread
-// only paints and takes input meanwhile. What the pass tells arrives on the window's thread
-// (TakePassNews): each person's position is shown, and when the pass is done Button2 is pressed,
-// which closes the window. A failure is reported once and leaves the window idle; Button1 runs a
-// fresh pass. While a pass runs, the buttons do nothing, and a close request stops the pass (as
-// Ctrl-C stops the command-line program's) and closes the window once it has stopped.
+// presses Button1, which checks the output folder and starts the conversion pass on a thread of its
+// own; the window's thread only paints and takes input meanwhile. What the pass tells arrives on
+// the window's thread (TakePassNews): each person's position is shown, and when the pass is done
+// Button2 is pressed, which closes the window. A failure is reported once and leaves the window
+// idle; Button1 runs a fresh pass. While a pass runs, the buttons do nothing, and a close request
+// stops the pass (as Ctrl-C stops the command-line program's) and closes the window once it has
+// stopped.
+//
+// Several exports handed over at once (ExportArguments) are converted in turn, each with its paths
+// shown and its Button1 pressed as for one export. A failure of one is reported once, as for one
+// export, and the run goes on with the next: the user dropped them all to have them converted, and
+// one export's missing folder says nothing about the others. The window closes itself after the
+// last only when none failed; otherwise it stays idle after the last, and Button1 runs the exports
+// that failed again, in turn.
 class WindowRun : private PassListener {
  public:
   WindowRun(WindowStart start, WindowControls& controls);
@@ -99,16 +123,20 @@ class WindowRun : private PassListener {
  private:
   // What the pass tells the window, in order.
   struct PassNews {
-    enum class Kind { Position, Busy, Finished, Failed, Interrupted, Ended };
+    enum class Kind { Read, Position, Busy, Finished, Failed, Interrupted, Ended };
     explicit PassNews(Kind what, std::size_t at = 0, bool on = false, std::string message = {})
         : kind(what), position(at), busy(on), failure(std::move(message)) {}
     Kind kind;
+    // Of a position: the person at hand; of a reading, the bytes read.
     std::size_t position;
     bool busy;
     std::string failure;
+    // Of a position, the persons; of a reading, the source's size (0 when unknown).
+    std::uint64_t of = 0;
   };
 
   // On the pass's thread.
+  void SourceRead(std::uint64_t bytes, std::uint64_t total) override;
   void PersonStarted(std::size_t position, std::size_t count) override;
   void BusyChanged(bool busy) override;
   void Finished() override;
@@ -117,6 +145,12 @@ class WindowRun : private PassListener {
   void RequestStop();
 
   // On the window's thread.
+  void TakeNextExport();
+  bool ShowExport(std::size_t number);
+  void RunAgain();
+  void OpenOutputFolder();
+  void ExportFailed(const std::string& message);
+  void ShowPassProgress(double share);
   void ShowBusy(bool busy);
   void EndPass();
   void Report(const std::string& message);
@@ -133,7 +167,25 @@ class WindowRun : private PassListener {
   std::atomic<bool> stop_{false};
   std::thread pass_;
 
+  // The output folder and its lock, taken before a pass and held until its end, as the command
+  // line holds them: the pass's while it runs, the window's thread's otherwise.
+  std::unique_ptr<Folder> output_folder_;
+  std::unique_ptr<OutputFolderLock> output_lock_;
+
   // The window's thread's own.
+  // The run's exports (arguments), the one at hand, and those still to take or failed, by number.
+  std::vector<std::string> exports_;
+  std::size_t at_hand_ = 0;
+  // The export at hand is shown and waits for Button1.
+  bool at_hand_waits_ = false;
+  std::deque<std::size_t> queued_;
+  std::vector<std::size_t> failed_;
+  // Exports taken in this round (the first one, or the one Button1 ran again) before the one at
+  // hand, and of how many, for the run's progress.
+  std::size_t round_done_ = 0;
+  std::size_t round_size_ = 0;
+  // TakeNextExport is taking the exports in turn: a Button1 it pressed leaves going on to it.
+  bool taking_ = false;
   bool activated_ = false;
   bool busy_ = false;
   bool running_ = false;

@@ -10,8 +10,10 @@ add_library(tomil_window STATIC
   main_window_win32.h
 )
 target_include_directories(tomil_window PUBLIC ${PROJECT_SOURCE_DIR}/src)
-# comdlg32: the file chooser.
-target_link_libraries(tomil_window PUBLIC tomil_window_run comdlg32 PRIVATE tomil_warnings)
+# comdlg32: the file chooser; shell32, ole32 and uuid: the user's documents and the taskbar button;
+# shlwapi: shortened paths; comctl32: tooltips.
+target_link_libraries(tomil_window PUBLIC tomil_window_run comdlg32 shell32 ole32 uuid shlwapi
+                                          comctl32 PRIVATE tomil_warnings)
 # The wide (UTF-16) forms of the system's functions and macros, never the code page's.
 target_compile_definitions(tomil_window PUBLIC UNICODE _UNICODE)
 

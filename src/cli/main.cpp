@@ -21,6 +21,7 @@
 #include "cli/prune.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
+#include "cli/usage_error.h"
 #include "convert/conversion_error.h"
 #include "convert/convert_tree.h"
 #include "output/output_folder_lock.h"
@@ -79,11 +80,11 @@ class ListNotWritten : public tomil::Error {
   ListNotWritten()
       : Error(tomil::Format(
             tomil::Translate("cannot write the list of pruned files to standard output: %s"),
-            std::strerror(errno))) {}
+            tomil::platform::ErrorText(errno))) {}
 };
 
-// The words CLI11 puts around our own in --help. Its own messages for usage errors stay as it
-// writes them, inside a sentence of ours.
+// The words CLI11 puts around our own in --help; its usage errors are told in ours
+// (cli/usage_error.h).
 void TranslateHelp(CLI::App& app) {
   const std::shared_ptr<CLI::FormatterBase> formatter = app.get_formatter();
   formatter->label("Usage", tomil::Translate("Usage"));
@@ -103,6 +104,8 @@ std::string NotEmpty(const std::string& value) {
 void DefineOptions(CLI::App& app, Options& options) {
   // On Windows CLI11 would take "/data/tree.xml", a path from the root, for an option "/data".
   app.allow_windows_style_options(false);
+  // What is left over comes back in order, to be told in our words (DescribeLeftOver).
+  app.allow_extras();
   TranslateHelp(app);
   app.add_option("SOURCE", options.source, tomil::Translate("The exported family tree (XML)"))
       ->required()
@@ -226,6 +229,12 @@ int ConvertAndReport(const Options& options) {
   return kConversionFailed;
 }
 
+int ReportUsageError(const std::string& problem) {
+  PrintError(
+      tomil::Format(tomil::Translate("usage error: %s (see tomilconv-cli --help)"), problem));
+  return kUsageError;
+}
+
 // --help and --version print on standard output, through WriteText so that a Windows console
 // shows the translated help's letters; a text that could not be written is no success.
 int ExitWithText(const CLI::App& app, const CLI::Error& call) {
@@ -266,9 +275,10 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& version) {
     return ExitWithText(app, version);
   } catch (const CLI::ParseError& error) {
-    PrintError(tomil::Format(tomil::Translate("usage error: %s (see tomilconv-cli --help)"),
-                             error.what()));
-    return kUsageError;
+    return ReportUsageError(tomil::DescribeUsageError(app, error, arguments));
+  }
+  if (const std::string left_over = tomil::DescribeLeftOver(app.remaining()); !left_over.empty()) {
+    return ReportUsageError(left_over);
   }
   return ConvertAndReport(options);
 }

@@ -287,9 +287,8 @@ class PersonDocumentOutput {
       const std::size_t size = rest.size();
       SubmitFileOutput(state_, pass_, path_, FileNameFound(state_, pass_, path_),
                        FileWriter::Kind::PersonDocument, XmlNode(), size,
-                       [file = file_, rest = std::move(rest)](Env&, const Folder&,
-                                                              const std::string&,
-                                                              AtomicFile::Earlier) {
+                       [file = file_, rest = std::move(rest)](
+                           Env&, const Folder&, const std::string&, AtomicFile::Earlier) {
                          output_thread.AssertHeld();
                          return file->Complete(rest);
                        });
@@ -395,6 +394,40 @@ void TellRecordProblem(const OutputRecord& record, PassListener& listener) {
   }
 }
 
+bool IsStop(const std::exception_ptr& ending) {
+  try {
+    std::rethrow_exception(ending);
+  } catch (const Interrupted&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// The record of a stopped pass names what it put in place. Should it fail, the earlier record
+// stays as it was, which names no file wrongly either, and the pass still ends as stopped.
+void RecordStop(const ConversionState& state, Pass& pass) {
+  try {
+    RecordStoppedOutputs(pass.System, pass.OutputFolder, state, pass.Files);
+  } catch (const std::exception& failure) {
+    pass.Listener.RecordProblem(
+        Format(Translate("%s; the earlier record is kept as it was"), DescribeFailure(failure)));
+  }
+}
+
+// The pass ends early with ending: after a failure, the files of the persons before it are written
+// first, and should one of them fail, that failure came first and is the one reported; after a stop
+// (or a stop meanwhile), the jobs not begun are dropped, and the record names what is in place.
+void EndEarly(const ConversionState& state, Pass& pass, const std::exception_ptr& ending) {
+  try {
+    pass.Output.Drain();
+  } catch (const Interrupted&) {
+    RecordStop(state, pass);
+    throw;
+  }
+  if (IsStop(ending)) RecordStop(state, pass);
+}
+
 }  // namespace
 
 OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
@@ -434,16 +467,15 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
     pass.Pictures.Clear();
     pass.Relatives.Clear();
     std::string rest = state.XMLDocOut.Finish();
-    // A stop requested while the last files are written still keeps the earlier summary.
+    // A stop requested while the last files are written drops this job, which the queue looks at
+    // the stop for before it begins: the earlier summary is kept.
     NoteFileWritten(state, pass, state.SummaryPath, FileWriter::Kind::Summary);
     const std::size_t size = rest.size();
-    pass.Output.Submit(size, [stop = pass.StopRequested, &files = pass.Files,
-                              number = pass.Files.Names.LastNoted(), &env = pass.System,
-                              &folder = pass.OutputFolder, file = summary, source = pass.Source,
-                              name = SummaryName(state), path = state.SummaryPath,
-                              rest = std::move(rest)] {
+    pass.Output.Submit(size, [&files = pass.Files, number = pass.Files.Names.LastNoted(),
+                              &env = pass.System, &folder = pass.OutputFolder, file = summary,
+                              source = pass.Source, name = SummaryName(state),
+                              path = state.SummaryPath, rest = std::move(rest)] {
       output_thread.AssertHeld();
-      ThrowIfStopRequested(stop);
       RefuseToReplaceTheSource(
           env, *source, folder, name,
           Translate("cannot write %1$s: the summary would replace the source %2$s, which is the "
@@ -455,13 +487,11 @@ OutputFiles ConvertTree(ConversionState& state, const PassOptions& options) {
       ++(put.written ? files.Written : files.Unchanged);
       files.Stamps.Note(number, put.stamp);
     });
-  } catch (...) {
-    // The files of the persons before the failure are written first; should one of them fail,
-    // that failure came first and is the one reported.
     pass.Output.Drain();
+  } catch (...) {
+    EndEarly(state, pass, std::current_exception());
     throw;
   }
-  pass.Output.Drain();
   RecordOutputs(pass.System, pass.OutputFolder, state, pass.Files);
   busy.End();
   listener.FilesTallied(pass.Files.Written, pass.Files.Unchanged);

@@ -39,6 +39,6 @@ Pass::Pass(const ConversionState& state, const PassOptions& options,
       Relatives(options.RelativesKept),
       Ahead(System, OutputFolder, OutputFolderFresh),
       WrittenHere(System),
-      Output(kMaxPendingOutput) {}
+      Output(kMaxPendingOutput, StopRequested) {}
 
 }  // namespace tomil

@@ -68,7 +68,8 @@ class Pass {
   PicturesWrittenAhead Ahead;
   // The person documents this thread writes itself while the queue is behind.
   FilesWrittenHere WrittenHere;
-  // Where the pass sends its file writing, so that the disk works while it converts.
+  // Where the pass sends its file writing, so that the disk works while it converts. A stop drops
+  // the jobs not begun there, so that the pass ends at once.
   OutputQueue Output;
 };
 

@@ -32,7 +32,8 @@ class PassListener {
   virtual void FileClash(const std::string& /*message*/) {}
 
   // The output folder's record of earlier runs of the export cannot be trusted or read: a
-  // sentence naming it, what is wrong and what the run does about it. Told before the persons.
+  // sentence naming it, what is wrong and what the run does about it. Told before the persons; or,
+  // where the record of a stopped pass could not be written, as it ends.
   virtual void RecordProblem(const std::string& /*message*/) {}
 
   // On just before the person loop; off after the summary is written, or when the pass fails

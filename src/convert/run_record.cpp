@@ -83,8 +83,13 @@ EarlierOutputs CheckEarlierOutputs(Env& env, const Folder& folder, const Convers
   return earlier;
 }
 
-void RecordOutputs(Env& env, const Folder& folder, const ConversionState& state,
-                   const OutputFiles& files, const std::vector<RecordedFile>& earlier) {
+namespace {
+
+// The record of this run's files (only those put in place: with a stamp, where placed_only) and
+// the earlier ones, in the order of their names.
+void WriteRecord(Env& env, const Folder& folder, const ConversionState& state,
+                 const OutputFiles& files, const std::vector<RecordedFile>& earlier,
+                 bool placed_only) {
   if (files.Recorded.state == OutputRecord::State::Unreadable) return;
   // This run's files, numbered as the pass numbered them, then the earlier ones.
   const std::vector<std::string_view> names = files.Names.Names();
@@ -99,17 +104,44 @@ void RecordOutputs(Env& env, const Folder& folder, const ConversionState& state,
   std::sort(order.begin(), order.end(),
             [&](std::uint32_t a, std::uint32_t b) { return name_of(a) < name_of(b); });
   OutputRecordWriter record(env, folder, SummaryName(state));
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k > 0 && name_of(order[k]) == name_of(order[k - 1])) continue;
-    record.Add(name_of(order[k]), stamp_of(order[k]));
+  std::optional<std::string_view> added;
+  for (const std::uint32_t file : order) {
+    if (placed_only && file < names.size() && !stamp_of(file).Known()) continue;
+    if (added && name_of(file) == *added) continue;
+    record.Add(name_of(file), stamp_of(file));
+    added = name_of(file);
   }
   record.Commit();
+}
+
+}  // namespace
+
+void RecordOutputs(Env& env, const Folder& folder, const ConversionState& state,
+                   const OutputFiles& files, const std::vector<RecordedFile>& earlier) {
+  WriteRecord(env, folder, state, files, earlier, false);
 }
 
 void RecordOutputs(Env& env, const Folder& folder, const ConversionState& state,
                    const OutputFiles& files) {
   RecordOutputs(env, folder, state, files,
                 CheckEarlierOutputs(env, folder, state, files, nullptr).unchanged);
+}
+
+void RecordStoppedOutputs(Env& env, const Folder& folder, const ConversionState& state,
+                          const OutputFiles& files) {
+  NameSet placed;
+  const std::vector<std::string_view> names = files.Names.Names();
+  for (std::uint32_t file = 0; file < names.size(); ++file) {
+    if (files.Stamps.Of(file).Known()) placed.insert(platform::FileNameKey(names[file]));
+  }
+  if (placed.empty()) return;  // the record there, if any, is as true as before
+  std::vector<RecordedFile> earlier;
+  if (files.Recorded.state == OutputRecord::State::Read) {
+    for (const RecordedFile& file : files.Recorded.files) {
+      if (!placed.contains(platform::FileNameKey(file.name))) earlier.push_back(file);
+    }
+  }
+  WriteRecord(env, folder, state, files, earlier, true);
 }
 
 std::optional<NameSet> NamedByOtherRecords(Env& env, const Folder& folder,

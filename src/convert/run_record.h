@@ -48,6 +48,13 @@ void RecordOutputs(Env& env, const Folder& folder, const ConversionState& state,
 void RecordOutputs(Env& env, const Folder& folder, const ConversionState& state,
                    const OutputFiles& files);
 
+// Writes the record of a pass that stopped part-way, once its queue has dropped the jobs not begun:
+// the files it put in place, with their stamps, and the files earlier runs recorded that it did not
+// put in place, as they were recorded (not looked at: the run is stopping). Not where the record
+// there could not be read, nor where the pass put nothing in place.
+void RecordStoppedOutputs(Env& env, const Folder& folder, const ConversionState& state,
+                          const OutputFiles& files);
+
 // The names (FileNameKey) that the records of the folder's other exports name: a file that two
 // exports wrote (a person of one id in both, left unchanged by the second) is not this one's alone
 // to remove. Nothing, with problem set to a sentence naming it, where such a record cannot be

@@ -65,7 +65,7 @@ std::string LockProblem(const Folder& folder, const std::string& lock_path, int 
         return {};
       return Format(Translate("the lock file %1$s cannot be opened (%2$s); remove it if no "
                               "conversion is running there"),
-                    lock_path, std::strerror(error));
+                    lock_path, platform::ErrorText(error));
     }
     default:
       return {};
@@ -86,7 +86,7 @@ Attempt TryToTake(Env& env, const Folder& folder) {
   if (attempt.fd < 0) {
     const int failure = errno;
     attempt.reason = LockProblem(folder, attempt.lock_path, failure);
-    if (attempt.reason.empty()) attempt.reason = std::strerror(failure);
+    if (attempt.reason.empty()) attempt.reason = platform::ErrorText(failure);
   }
   return attempt;
 }

@@ -1,5 +1,7 @@
 #include "output/output_queue.h"
 
+#include "base/errors.h"
+
 namespace tomil {
 namespace {
 
@@ -14,8 +16,8 @@ constexpr std::size_t kReleaseJobs = 256;
 
 ThreadRole output_thread;
 
-OutputQueue::OutputQueue(std::size_t max_pending_cost)
-    : max_pending_cost_(max_pending_cost), worker_([this] { Work(); }) {}
+OutputQueue::OutputQueue(std::size_t max_pending_cost, const std::atomic<bool>* stop)
+    : max_pending_cost_(max_pending_cost), stop_(stop), worker_([this] { Work(); }) {}
 
 OutputQueue::~OutputQueue() {
   {
@@ -121,6 +123,18 @@ void OutputQueue::ThrowIfFailed() const {
   if (failure_) std::rethrow_exception(failure_);
 }
 
+bool OutputQueue::StopRequested() const { return stop_ != nullptr && *stop_; }
+
+// Drops the jobs not begun, whose captures the submitting thread releases as it does those that
+// ran: a dropped job may hold the last of a file begun (a summary written in pieces), whose
+// temporary goes with it.
+void OutputQueue::Fail(std::exception_ptr failure) {
+  failure_ = std::move(failure);
+  for (Job& job : jobs_) finished_.push_back(std::move(job));
+  jobs_.clear();
+  pending_cost_ = 0;
+}
+
 // Once woken, the worker runs jobs until none is left (a batch), and then waits for a batch again.
 bool OutputQueue::WorthRunning(bool batch) const {
   return !jobs_.empty() && (batch || WorthWaking());
@@ -134,6 +148,11 @@ void OutputQueue::Work() {
     if (jobs_.empty()) batch = false;
     while (!stopping_ && !WorthRunning(batch)) job_added_.Wait(mutex_);
     if (jobs_.empty()) return;  // stopping
+    if (StopRequested()) {
+      Fail(std::make_exception_ptr(Interrupted()));
+      job_done_.SignalAll();
+      continue;
+    }
     batch = true;
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
@@ -149,11 +168,7 @@ void OutputQueue::Work() {
     running_ = false;
     pending_cost_ -= job.cost;
     finished_.push_back(std::move(job));
-    if (failure) {
-      failure_ = failure;
-      jobs_.clear();
-      pending_cost_ = 0;
-    }
+    if (failure) Fail(failure);
     if (WorthTelling()) job_done_.SignalAll();
   }
 }

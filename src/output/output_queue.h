@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -18,11 +19,17 @@ namespace tomil {
 // stopped at that failure, and the failure is thrown to the submitter at its next Submit or Drain.
 // What a job holds is released on the submitting thread, at its next Submit or Drain.
 //
+// A stop request (the run's stop flag, which a signal handler or the window sets and nobody can
+// wake a thread from) is looked at before every job: the job that runs is finished, every job not
+// begun is dropped, as a failure drops them, and Submit and Drain throw Interrupted. The disk then
+// ends as if the run had stopped after the last job that ran.
+//
 // A job runs as output_thread (below): what the jobs alone touch may say so in its type.
 class OutputQueue {
  public:
-  // Submit waits while more than max_pending_cost of submitted work is still waiting.
-  explicit OutputQueue(std::size_t max_pending_cost);
+  // Submit waits while more than max_pending_cost of submitted work is still waiting. stop, where
+  // given, outlives the queue.
+  explicit OutputQueue(std::size_t max_pending_cost, const std::atomic<bool>* stop = nullptr);
   // Drops the jobs not yet started and waits for the one running.
   ~OutputQueue() EXCLUDES(mutex_);
   OutputQueue(const OutputQueue&) = delete;
@@ -40,7 +47,8 @@ class OutputQueue {
   // submitter, who may do part of the next job's work itself.
   bool Behind() const EXCLUDES(mutex_);
 
-  // Waits until every submitted job has run; throws the first failure, if any.
+  // Waits until every submitted job has run, or was dropped; throws the first failure (or
+  // Interrupted, where a stop dropped jobs), if any.
   void Drain() EXCLUDES(mutex_);
 
  private:
@@ -52,6 +60,8 @@ class OutputQueue {
       REQUIRES(mutex_);
   void Work() EXCLUDES(mutex_);
   void ThrowIfFailed() const REQUIRES(mutex_);
+  bool StopRequested() const;
+  void Fail(std::exception_ptr failure) REQUIRES(mutex_);
   bool HasRoom(std::size_t cost) const REQUIRES(mutex_);
   bool Drained() const REQUIRES(mutex_);
   bool WorthRunning(bool batch) const REQUIRES(mutex_);
@@ -59,6 +69,7 @@ class OutputQueue {
   bool WorthTelling() const REQUIRES(mutex_);
 
   const std::size_t max_pending_cost_;
+  const std::atomic<bool>* const stop_;
   mutable Mutex mutex_;
   CondVar job_added_;
   CondVar job_done_;

@@ -300,7 +300,7 @@ constexpr std::size_t kRecordPiece = 256 << 10;
 
 OutputRecordWriter::OutputRecordWriter(Env& env, const Folder& folder,
                                        std::string_view summary_name)
-    : file_(env, folder, RecordName(summary_name)) {
+    : env_(env), folder_(folder), name_(RecordName(summary_name)), file_(env, folder, name_) {
   piece_.reserve(kRecordPiece + kLongestLine);
   piece_ += kHeading;
   AppendEscaped(piece_, summary_name);
@@ -324,6 +324,8 @@ void OutputRecordWriter::Commit() {
   file_.Write(piece_);
   piece_.clear();
   file_.Commit();
+  // Also a record left as it was: one that an earlier version wrote shows until it is hidden.
+  env_.Hide(folder_, name_);
 }
 
 }  // namespace tomil

@@ -63,12 +63,15 @@ class OutputRecordWriter {
   OutputRecordWriter(Env& env, const Folder& folder, std::string_view summary_name);
   OutputRecordWriter(Env& env, Folder&& folder, std::string_view summary_name) = delete;
   void Add(std::string_view name, const platform::FileStamp& stamp);
-  // Puts the record in place.
+  // Puts the record in place, hidden where the platform marks files so (see platform::Hide).
   void Commit();
 
  private:
   void WriteIfFull();
 
+  Env& env_;
+  const Folder& folder_;
+  std::string name_;
   AtomicFile file_;
   std::string piece_;
 };

@@ -76,6 +76,7 @@ int Env::Remove(const Folder& folder, const std::string& name) {
 int Env::SpellAsWritten(const Folder& folder, const std::string& name) {
   return platform::SpellAsWritten(folder, name);
 }
+void Env::Hide(const Folder& folder, const std::string& name) { platform::Hide(folder, name); }
 int Env::ListFolder(const Folder& folder, std::vector<std::string>& names) {
   return platform::ListFolder(folder, names);
 }

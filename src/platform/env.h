@@ -55,6 +55,7 @@ class Env {
   virtual int Rename(const Folder& folder, const std::string& from, const std::string& to);
   virtual int Remove(const Folder& folder, const std::string& name);
   virtual int SpellAsWritten(const Folder& folder, const std::string& name);
+  virtual void Hide(const Folder& folder, const std::string& name);
   // The names in the folder (not "." and ".."), in no order: 0, or -1 with errno set.
   virtual int ListFolder(const Folder& folder, std::vector<std::string>& names);
   // The output folder's lock file (see platform::TakeLock).

@@ -149,6 +149,11 @@ int Remove(const Folder& folder, const std::string& name);
 // changes the case of a name leaves the file under the new spelling, as on POSIX, where the two
 // are two files. 0, or -1 with errno set.
 int SpellAsWritten(const Folder& folder, const std::string& name);
+// Marks the file name hidden, as a name that starts with a dot is on POSIX, where this does
+// nothing: on Windows the converter's own files (the lock, the record) would otherwise show in
+// Explorer among the outputs. A link is marked itself, never where it leads. Nothing tells of a
+// failure: a file left shown is no reason to fail a run.
+void Hide(const Folder& folder, const std::string& name);
 // The identity of the file name, a link followed; false when nothing is there or it cannot be
 // told.
 bool IdentityOf(const Folder& folder, const std::string& name, FileIdentity& identity);
@@ -157,8 +162,8 @@ int ListFolder(const Folder& folder, std::vector<std::string>& names);
 // Takes the lock file name for this process alone, creating it: a descriptor, or -1 with errno
 // set (EBUSY when another process holds it). A link there is never followed (ELOOP), anything
 // there but a regular file is refused (EISDIR for a folder, EINVAL for anything else), and so is a
-// file that belongs to another user (EPERM; FileOwnerName tells whose). The lock ends with the
-// process at the latest.
+// file that belongs to another user (EPERM; FileOwnerName tells whose). A lock file made here is
+// hidden (see Hide). The lock ends with the process at the latest.
 int TakeLock(const Folder& folder, const std::string& name);
 // Gives up a lock taken by TakeLock and removes its file, while name still is that very file: a
 // link or another file put in its place meanwhile is left alone.
@@ -225,9 +230,11 @@ void CheckPathLimits(const std::string& path);
 // empty when it can.
 std::string FileNameProblem(std::string_view name);
 
-// What an errno value set by these functions means, in words: the system's own (strerror), save
-// where the platform knows more than the nearest errno value tells. On Windows, EBUSY stands for a
-// file that another program holds open without sharing it: "in use by another program".
+// What an errno value set by these functions means, in words, in the user's language: ours for
+// the common failures (CommonSystemErrorText), the same on both platforms; the system's own for
+// the rest (strerror; on Windows, the system's text of the Windows error the value stands for). On
+// Windows, EBUSY stands for a file that another program holds open without sharing it. Every
+// system failure a person reads is worded here.
 std::string ErrorText(int error);
 
 }  // namespace tomil::platform

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/system_error_text.h"
 #include "base/translation.h"
 
 namespace tomil::platform {
@@ -244,6 +245,9 @@ int Remove(const Folder& folder, const std::string& name) {
 
 int SpellAsWritten(const Folder&, const std::string&) { return 0; }
 
+// The converter's own files start with a dot: hidden already.
+void Hide(const Folder&, const std::string&) {}
+
 bool IdentityOf(const Folder& folder, const std::string& name, FileIdentity& identity) {
   const int at = DescriptorOf(folder);
   struct stat status {};
@@ -415,6 +419,10 @@ std::string FileNameProblem(std::string_view name) {
   return {};
 }
 
-std::string ErrorText(int error) { return std::strerror(error); }
+// The C library words the rest in the locale's language, where its translations are installed.
+std::string ErrorText(int error) {
+  const std::string common = CommonSystemErrorText(error);
+  return common.empty() ? std::string(std::strerror(error)) : common;
+}
 
 }  // namespace tomil::platform

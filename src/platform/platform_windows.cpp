@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/system_error_text.h"
 #include "base/translation.h"
 #include "base/utf8_path.h"
+#include "platform/windows_errors.h"
 #include "platform/windows_file_names.h"
 #include "text/wide_text.h"
 
@@ -35,42 +37,7 @@ constexpr std::size_t kMaxName = 255;
 constexpr std::size_t kMaxVerbatimPath = 32767;
 
 // The errno value for what a Windows call reported, so that messages read as on POSIX.
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_PATHNAME:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      return EACCES;
-    // Another program holds the file open without sharing it, or has locked a part of it.
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EBUSY;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_INVALID_NAME:
-      return EINVAL;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
-    default:
-      return EIO;
-  }
-}
+int ErrnoOf(DWORD error) { return ErrnoOfWindowsError(error); }
 
 int FailWithLastError() {
   errno = ErrnoOf(GetLastError());
@@ -685,6 +652,30 @@ int SpellAsWritten(const Folder& folder, const std::string& name) {
   return folder.IsOpen() ? SpellAsWritten(folder.PathOf(name)) : NotOpen(folder);
 }
 
+// Through the file's handle, a reparse point itself: the attributes of whatever a link there leads
+// to stay as they are. The times, given as 0, stay too, and with them the file's stamp.
+void Hide(const Folder& folder, const std::string& name) {
+  if (!folder.IsOpen()) return;
+  HANDLE file =
+      CreateFileW(Widen(folder.PathOf(name)).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  FILE_BASIC_INFO basic{};
+  if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+      (basic.FileAttributes & FILE_ATTRIBUTE_HIDDEN) == 0) {
+    // NORMAL stands for no attribute at all, and goes with none.
+    basic.FileAttributes =
+        (basic.FileAttributes & ~DWORD{FILE_ATTRIBUTE_NORMAL}) | FILE_ATTRIBUTE_HIDDEN;
+    basic.CreationTime.QuadPart = 0;
+    basic.LastAccessTime.QuadPart = 0;
+    basic.LastWriteTime.QuadPart = 0;
+    basic.ChangeTime.QuadPart = 0;
+    SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+  }
+  CloseHandle(file);
+}
+
 bool IdentityOf(const Folder& folder, const std::string& name, FileIdentity& identity) {
   if (!folder.IsOpen()) return NotOpen(folder) == 0;
   return IdentityOf(folder.PathOf(name), identity);
@@ -699,6 +690,11 @@ int ListFolder(const Folder& folder, std::vector<std::string>& names) {
     names.push_back(Utf8FromPath(entry->path().filename()));
   }
   if (!error) return 0;
+  // The library reports a Windows call's failure by its Windows code, which no errno value is.
+  if (error.category() == std::system_category()) {
+    errno = ErrnoOf(static_cast<DWORD>(error.value()));
+    return -1;
+  }
   const int value = error.default_error_condition().value();
   errno = value != 0 ? value : EIO;
   return -1;
@@ -717,8 +713,9 @@ std::string FileOwnerName(const Folder& folder, const std::string& name) {
 }
 
 std::string ErrorText(int error) {
-  if (error == EBUSY) return Translate("in use by another program");
-  return std::strerror(error);
+  std::string text = CommonSystemErrorText(error);
+  if (text.empty()) text = WindowsErrorText(error);
+  return text.empty() ? std::string(std::strerror(error)) : text;
 }
 
 }  // namespace tomil::platform

@@ -61,19 +61,24 @@ long SourceReader::Next(std::size_t most, const char*& bytes) {
   return static_cast<long>(count);
 }
 
-long long SourceReader::LineFeedsBefore(std::uint64_t offset) const {
+std::optional<SourceReader::Place> SourceReader::PlaceOf(std::uint64_t offset) const {
   std::vector<char> buffer(kBlockSize);
-  long long count = 0;
+  std::uint64_t line_feeds = 0;
+  std::uint64_t line_start = 0;
   for (std::uint64_t at = 0; at < offset;) {
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, offset - at));
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, offset - at));
     const long got = file_.ReadAt(buffer.data(), wanted, at);
-    if (got < 0) return -1;
-    if (got == 0) break;
-    count += std::count(buffer.data(), buffer.data() + got, '\n');
+    if (got <= 0) return std::nullopt;
+    for (const char* lf = buffer.data();
+         (lf = static_cast<const char*>(std::memchr(
+              lf, '\n', static_cast<std::size_t>(buffer.data() + got - lf)))) != nullptr;
+         ++lf) {
+      ++line_feeds;
+      line_start = at + static_cast<std::uint64_t>(lf - buffer.data()) + 1;
+    }
     at += static_cast<std::uint64_t>(got);
   }
-  return count;
+  return Place{static_cast<int>(line_feeds + 1), static_cast<int>(offset - line_start + 1)};
 }
 
 const char* SourceReader::KeptAt(std::uint64_t offset, std::size_t& count) const {

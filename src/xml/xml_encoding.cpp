@@ -3,10 +3,14 @@
 #include <libxml/encoding.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "text/code_page_tables.h"
 #include "text/utf8.h"
 #include "text/windows1251.h"
 
@@ -43,8 +47,9 @@ int Finish(int* outlen, int* inlen, int produced, int consumed, int result) {
   return result;
 }
 
-int ConvertWindows1251(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
-  const Windows1251Table& table = Windows1251();
+// Converts with the upper half of a code page; the lower half is ASCII.
+int ConvertSingleByte(const std::array<char32_t, 128>& upper, unsigned char* out, int* outlen,
+                      const unsigned char* in, int* inlen) {
   int o = 0;
   int i = 0;
   while (i < *inlen) {
@@ -52,7 +57,7 @@ int ConvertWindows1251(unsigned char* out, int* outlen, const unsigned char* in,
     o += ascii;
     i += ascii;
     if (i == *inlen || o == *outlen) break;
-    char32_t code = table.upper[in[i] - 0x80];
+    char32_t code = upper[in[i] - 0x80];
     if (code == 0) return Finish(outlen, inlen, o, i, kCannotConvert);
     int size = code < 0x800 ? 2 : 3;
     if (*outlen - o < size) break;
@@ -68,8 +73,11 @@ int ConvertWindows1251(unsigned char* out, int* outlen, const unsigned char* in,
   return Finish(outlen, inlen, o, i, o);
 }
 
-int Windows1251ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
-  const int result = ConvertWindows1251(out, outlen, in, inlen);
+// One converter for each table: libxml2's converters are handed no data of their own. Every code
+// page makes one character of each byte, which the listener counts.
+template <std::size_t kPage>
+int CodePageToUtf8(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+  const int result = ConvertSingleByte(kCodePages[kPage].upper, out, outlen, in, inlen);
   if (listener != nullptr) listener->Converted(static_cast<std::size_t>(*inlen));
   return result;
 }
@@ -98,14 +106,59 @@ int Utf8ToWindows1251(unsigned char* out, int* outlen, const unsigned char* in, 
   return Finish(outlen, inlen, o, i, o);
 }
 
+// Registers the table under its first name, and its other names as aliases of that one, which
+// libxml2 looks up before anything else (its own converters and iconv).
+void Register(std::string_view names, xmlCharEncodingInputFunc input,
+              xmlCharEncodingOutputFunc output) {
+  std::string first;
+  for (std::size_t at = 0; at < names.size();) {
+    const std::size_t end = std::min(names.find(' ', at), names.size());
+    std::string name(names.substr(at, end - at));
+    if (first.empty()) {
+      first = name;
+      xmlNewCharEncodingHandler(first.c_str(), input, output);
+    } else {
+      xmlAddEncodingAlias(first.c_str(), name.c_str());
+    }
+    at = end + 1;
+  }
+}
+
+// Only windows-1251, the output's code page, is also written through its table.
+template <std::size_t... kPages>
+void RegisterCodePages(std::index_sequence<kPages...>) {
+  (Register(kCodePages[kPages].names, CodePageToUtf8<kPages>,
+            kCodePages[kPages].names.starts_with("WINDOWS-1251 ") ? Utf8ToWindows1251 : nullptr),
+   ...);
+}
+
+// The names of UCS-2 and UTF-16 that glibc's iconv knows and libxml2's own converters do not, as
+// aliases of those converters, the byte order as glibc reads each name on our machines. A
+// document's first bytes have already chosen a byte order; where its declaration names the other
+// one, libxml2 goes on in the declared one and the parse fails, as it did through iconv. (UTF-16
+// also reads the surrogate pairs that UCS-2 cannot hold and iconv refused.)
+constexpr std::array<std::pair<const char*, const char*>, 11> kUtf16Aliases = {{
+    {"UTF-16LE", "UCS-2"},
+    {"UTF-16LE", "UCS2"},
+    {"UTF-16LE", "UCS-2LE"},
+    {"UTF-16LE", "UNICODE"},
+    {"UTF-16LE", "CSUNICODE"},
+    {"UTF-16LE", "UNICODELITTLE"},
+    {"UTF-16LE", "UTF16LE"},
+    {"UTF-16BE", "UCS-2BE"},
+    {"UTF-16BE", "UNICODEBIG"},
+    {"UTF-16BE", "UTF16BE"},
+    {"UTF-16BE", "ISO-10646-UCS-2"},  // big-endian only through glibc, whatever the mark said
+}};
+
 }  // namespace
 
-void UseWindows1251Table() {
+void UseCodePageTables() {
   static const bool registered = [] {
     Windows1251();  // built before libxml2 can call the converters
-    xmlCharEncodingHandler* handler =
-        xmlNewCharEncodingHandler("windows-1251", Windows1251ToUtf8, Utf8ToWindows1251);
-    return handler != nullptr;  // xmlNewCharEncodingHandler registers it
+    RegisterCodePages(std::make_index_sequence<kCodePages.size()>());
+    for (const auto& [name, alias] : kUtf16Aliases) xmlAddEncodingAlias(name, alias);
+    return true;
   }();
   (void)registered;
 }

@@ -17,6 +17,8 @@
 
 #include "base/errors.h"
 #include "base/translation.h"
+#include "platform/platform.h"
+#include "xml/internal/parse_error_text.h"
 #include "xml/internal/source_reader.h"
 #include "xml/internal/source_store_builder.h"
 #include "xml/internal/xml_internal.h"
@@ -49,11 +51,13 @@ struct ParseState {
   std::vector<int> open_lines;  // where each open element started
   bool ending = false;          // the source was read to its end
   bool doctype = false;
-  bool too_deep = false;
-  std::string crowded_element;  // the element with too many attributes, with its line
+  // The element nested too deep, and the one with too many attributes, each with its line.
+  std::string deep_element;
+  std::string crowded_element;
   int read_error = 0;
   int result = XML_ERR_OK;  // of the latest push
   int error_line = 0;
+  int error_column = 0;
   std::string error;
 };
 
@@ -155,19 +159,23 @@ void Guarded(void* context, Build build) {
   }
 }
 
+// An element that a message names, as the reader finds it in the source.
+std::string ElementOnItsLine(void* context, const xmlChar* localname) {
+  return Format(Translate("line %1$d: <%2$s>"), xmlSAX2GetLineNumber(context), View(localname));
+}
+
 void StartElement(void* context, const xmlChar* localname, const xmlChar* prefix,
                   const xmlChar* uri, int namespaces_count, const xmlChar**, int attributes_count,
                   int, const xmlChar** attributes) {
   ParseState& state = StateOf(context);
   state.open_lines.push_back(xmlSAX2GetLineNumber(context));
   if (++state.depth > kMaxNestingDepth) {
-    state.too_deep = true;
+    state.deep_element = ElementOnItsLine(context, localname);
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
     return;
   }
   if (attributes_count + namespaces_count > kMaxAttributes) {
-    state.crowded_element =
-        Format(Translate("line %1$d: <%2$s>"), xmlSAX2GetLineNumber(context), View(localname));
+    state.crowded_element = ElementOnItsLine(context, localname);
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
     return;
   }
@@ -239,14 +247,11 @@ void ProcessingInstruction(void* context, const xmlChar* target, const xmlChar* 
 // text ends, does.
 void Record(ParseState& state, const xmlError* error) {
   if (error == nullptr || error->level < XML_ERR_ERROR) return;
-  if (state.error_line == 0) state.error_line = error->line;
-  if (!state.error.empty()) return;
-  state.error = error->message != nullptr ? error->message : Translate("unknown error");
-  while (!state.error.empty() && (state.error.back() == '\n' || state.error.back() == ' ')) {
-    state.error.pop_back();
+  if (state.error_line == 0) {
+    state.error_line = error->line;
+    state.error_column = error->int2;  // libxml2 keeps the column there
   }
-  // Some messages go on to a second line ("...encoding !\nBytes: 0xFF..."); the report is one.
-  std::replace(state.error.begin(), state.error.end(), '\n', ' ');
+  if (state.error.empty()) state.error = ParseErrorText(*error);
 }
 
 // An error as libxml2's pull parser, which read the sources before, tells it, with the texts it
@@ -257,11 +262,20 @@ struct PullParserError {
   std::string name;
 };
 
-// Where the source that the parser was given ends: the line it stopped on, and the lines after.
-int LastLine(const xmlParserCtxt& parser) {
+// Where the source that the parser was given ends: from where it stopped, on over the lines after.
+void PlaceAtTheEnd(const xmlParserCtxt& parser, xmlError& error) {
   const xmlParserInput* input = parser.input;
-  if (input == nullptr || input->cur == nullptr || input->end < input->cur) return 0;
-  return input->line + static_cast<int>(std::count(input->cur, input->end, '\n'));
+  if (input == nullptr || input->cur == nullptr || input->end < input->cur) return;
+  error.line = input->line;
+  error.int2 = input->col;
+  for (const xmlChar* at = input->cur; at < input->end; ++at) {
+    if (*at == '\n') {
+      ++error.line;
+      error.int2 = 1;
+    } else {
+      ++error.int2;
+    }
+  }
 }
 
 // The push parser tells a source that ends before its element does, or holds none, as "extra
@@ -278,7 +292,7 @@ const xmlError* AsThePullParserTellsIt(const xmlParserCtxt& parser, const ParseS
   if (!ended && !no_element) return error;
   replacement.error = *error;
   replacement.error.code = XML_ERR_DOCUMENT_EMPTY;
-  if (ended) replacement.error.line = LastLine(parser);
+  if (ended) PlaceAtTheEnd(parser, replacement.error);
   if (state.depth > 0) {
     replacement.name = std::string(View(parser.name));
     replacement.error.code = XML_ERR_TAG_NOT_FINISHED;
@@ -373,14 +387,16 @@ void Feed(xmlParserCtxt& parser, ParseState& state, std::size_t most) {
   }
 }
 
-// libxml2 tells a byte that the declared encoding lacks without a line: it is the line of that
+// libxml2 tells a byte that the declared encoding lacks without a place: it is the place of that
 // byte, where the readable text ends.
-int LineOfFailedConversion(const xmlParserCtxt& parser, const ParseState& state) {
-  if (const std::optional<std::uint64_t> end = state.offsets.ConvertedEnd()) {
-    const long long line_feeds = state.reader->LineFeedsBefore(*end);
-    if (line_feeds >= 0) return static_cast<int>(line_feeds + 1);
+void PlaceFailedConversion(const xmlParserCtxt& parser, ParseState& state) {
+  const std::optional<std::uint64_t> end = state.offsets.ConvertedEnd();
+  if (const auto place = end ? state.reader->PlaceOf(*end) : std::nullopt) {
+    state.error_line = place->line;
+    state.error_column = place->column;
+  } else if (parser.input != nullptr) {
+    state.error_line = parser.input->line;
   }
-  return parser.input != nullptr ? parser.input->line : 0;
 }
 
 // Only the callbacks below build anything: the document is the store, not a libxml2 tree.
@@ -415,17 +431,18 @@ void CheckOutcome(const std::string& path, const xmlParserCtxt& parser, const Pa
                   bool has_root) {
   if (state.stopped) throw Interrupted();
   if (state.doctype) Refuse(path, Translate("it holds a DOCTYPE, which is not accepted"));
-  if (state.too_deep) {
-    Refuse(path, Format(Translate("elements are nested deeper than %d levels"), kMaxNestingDepth));
+  if (!state.deep_element.empty()) {
+    Refuse(path, Format(Translate("%1$s is nested deeper than %2$d levels"), state.deep_element,
+                        kMaxNestingDepth));
   }
   if (!state.crowded_element.empty()) {
     Refuse(path, Format(Translate("%1$s has more than %2$d attributes and namespace declarations"),
                         state.crowded_element, kMaxAttributes));
   }
   if (!state.failure.empty()) Refuse(path, state.failure);
-  if (state.read_error != 0) Refuse(path, std::strerror(state.read_error));
+  if (state.read_error != 0) Refuse(path, platform::ErrorText(state.read_error));
   if (!state.error.empty()) {
-    Refuse(path, Format(Translate("line %1$d: %2$s"), state.error_line, state.error));
+    Refuse(path, PlacedParseError(state.error_line, state.error_column, state.error));
   }
   if (!parser.wellFormed || parser.errNo != XML_ERR_OK || state.result != XML_ERR_OK || !has_root) {
     Refuse(path, Translate("it is not a well-formed XML document"));
@@ -452,7 +469,7 @@ std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const Read
   state.store = &store;
   state.names = &names;
 
-  UseWindows1251Table();
+  UseCodePageTables();
   GlobalErrorScope errors(state);
   xmlSAXHandler handler = StoreBuildingHandler();
   xmlParserCtxt* parser = xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr);
@@ -468,9 +485,7 @@ std::shared_ptr<const SourceStore> ParseFile(const std::string& path, const Read
   xmlCtxtUseOptions(parser, XML_PARSE_HUGE | XML_PARSE_NONET);
 
   Feed(*parser, state, most_pushed);
-  if (state.conversion_failed && state.error_line == 0) {
-    state.error_line = LineOfFailedConversion(*parser, state);
-  }
+  if (state.conversion_failed && state.error_line == 0) PlaceFailedConversion(*parser, state);
   CheckOutcome(path, *parser, state, store.HasRoot());
   return store.Finish();
 }

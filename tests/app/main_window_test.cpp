@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/choose_export.h"
@@ -31,7 +32,10 @@
 #include "app/window_title.h"
 #include "base/errors.h"
 #include "base/translation.h"
+#include "base/utf8_path.h"
+#include "output/own_files.h"
 #include "testing/scratch_dir.h"
+#include "testing/waiting_fifo.h"
 
 namespace tomil {
 namespace {
@@ -315,6 +319,90 @@ TEST(MainWindowTest, FailureIsReportedInTheUsersLanguage) {
   EXPECT_EQ(english.reports[0].message, "out of memory");
 }
 
+// Without "temp" beside the export the report says so at once, in the user's language, naming the
+// folder: the source is a FIFO whose opening would go on to an empty file, so a report of anything
+// but the folder would show that the source was opened.
+TEST(MainWindowTest, MissingOutputFolderIsReportedInTheUsersLanguageWithoutOpeningTheSource) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.Path() / "data");
+  const testing::WaitingFifo source(dir.Path() / "data" / "family.xml");
+  ASSERT_TRUE(source.Made());
+  ASSERT_NE(std::setlocale(LC_MESSAGES, "ru_RU.UTF-8"), nullptr);
+  ::unsetenv("LANGUAGE");
+  ::unsetenv("LC_ALL");
+  ::setenv("LC_MESSAGES", "ru_RU.UTF-8", 1);
+  StartTranslation(TOMIL_BINARY_DIR "/share/locale");
+  const std::string program = dir.File("bin/tomilconv");
+  RecordingForm form(WindowStart{[program] { return program; }, {"data/family.xml"}});
+
+  Start(form);
+  const bool reported = WaitReports(form, 1);
+  ::unsetenv("LC_MESSAGES");
+  std::setlocale(LC_MESSAGES, "C");
+
+  ASSERT_TRUE(reported);
+  EXPECT_EQ(form.reports[0].message, "не удалось записать в " + dir.File("data/temp/") +
+                                         ": папка не существует; создайте папку «temp» рядом с "
+                                         "экспортом " +
+                                         dir.File("data/family.xml") + " и запустите снова");
+  EXPECT_EQ(form.persons_started, 0);
+  EXPECT_TRUE(form.isVisible());
+}
+
+// Two exports handed over at once (as dropped on the program): every person of each is converted,
+// and the window closes after the second.
+TEST(MainWindowTest, TwoExportsDroppedTogetherAreEachConvertedWhole) {
+  RunLayout first(kThreePersons);
+  RunLayout second(kThreePersons);
+  RecordingForm form(first.Run({first.Source(), second.Source()}));
+
+  Start(form);
+
+  ASSERT_TRUE(WaitClosed(form));
+  EXPECT_TRUE(form.reports.empty());
+  EXPECT_EQ(form.persons_started, 3 + 3);
+  EXPECT_EQ(Label(form, "Label4")->text(), QString::fromStdString(second.Source()));
+  for (const RunLayout* layout : {&first, &second}) {
+    for (const char* name : {"1.xml", "2.xml", "3.xml", "family.xml"}) {
+      EXPECT_TRUE(layout->Written(name)) << name;
+    }
+  }
+  EXPECT_EQ(form.ExitStatus(), 0);
+}
+
+// A path longer than the window is wide loses the middle of its folders, not its file name, and
+// stays within the window; the whole path is the label's tooltip, and a wider window shows more.
+TEST(MainWindowTest, LongPathsAreShortenedInTheMiddleKeepingTheFileName) {
+  ScratchDir dir;
+  const std::string folder = "data/" + std::string(40, 'x') + "/Семейный архив Ивановых";
+  const std::string source = dir.Write(folder + "/родословная.xml", kThreePersons);
+  std::filesystem::create_directories(PathFromUtf8(dir.File(folder + "/temp")));
+  const std::string program = dir.File("bin/tomilconv");
+  RecordingForm form(WindowStart{[program] { return program; }, {source}});
+
+  Start(form);
+  ASSERT_TRUE(WaitClosed(form));
+
+  for (const auto& [name, path] :
+       {std::pair{"Label4", source},
+        std::pair{"Label3", dir.File(folder + "/temp/родословная.xml")}}) {
+    SCOPED_TRACE(name);
+    const QLabel* label = Label(form, name);
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("/родословная.xml")))
+        << label->text().toStdString();
+    EXPECT_TRUE(label->text().contains(QChar(0x2026)));
+    EXPECT_TRUE(label->text().startsWith(QString::fromStdString(dir.Dir()).left(4)));
+    EXPECT_LE(label->geometry().right(), form.width());
+    EXPECT_EQ(label->toolTip(), QString::fromStdString(path));
+  }
+  const QString narrow = Label(form, "Label4")->text();
+  // Shown again, since a hidden window is resized only when it is shown.
+  form.resize(form.width() + 200, form.height());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_GT(Label(form, "Label4")->text().size(), narrow.size());
+}
+
 TEST(MainWindowTest, FailureReportIsOneCriticalMessageBoxTitledWithTheApplicationsTitle) {
   struct Seen {
     QString title;
@@ -402,8 +490,9 @@ TEST(MainWindowTest, InputDuringThePassIsIgnoredAndTheReportStaysUntilAnswered) 
 }
 
 // Closing the window while its pass runs stops the pass, as Ctrl-C stops the command-line
-// program's: the window goes once the pass has stopped, without a report, every file it leaves is
-// whole, the earlier summary is kept, and the status is that of an interrupted run.
+// program's: the caption says so at once, the window goes once the pass has stopped, without a
+// report, every file it leaves is whole, the earlier summary is kept, and the status is that of an
+// interrupted run.
 TEST(MainWindowTest, CloseDuringThePassStopsItKeepsTheEarlierSummaryAndEndsInterrupted) {
   RunLayout layout(LargeTreeFailingLast());
   layout.WriteOutput("family.xml", "earlier summary");
@@ -413,6 +502,9 @@ TEST(MainWindowTest, CloseDuringThePassStopsItKeepsTheEarlierSummaryAndEndsInter
   WaitUntilConverting(form);
   form.close();
   EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.windowTitle(), "Tomil. XML Converter — stopping…");
+  form.close();  // a second request changes nothing
+  EXPECT_EQ(form.windowTitle(), "Tomil. XML Converter — stopping…");
 
   ASSERT_TRUE(WaitClosed(form));
   EXPECT_TRUE(form.reports.empty());
@@ -422,7 +514,8 @@ TEST(MainWindowTest, CloseDuringThePassStopsItKeepsTheEarlierSummaryAndEndsInter
   int documents = 0;
   for (const auto& entry : std::filesystem::directory_iterator(layout.OutputDir())) {
     const std::string name = entry.path().filename().string();
-    if (name == "family.xml" || name == ".tomilconv.lock") continue;
+    // The record of what the stopped pass put in place is tested with the pass.
+    if (name == "family.xml" || name == ".tomilconv.lock" || IsRecordName(name)) continue;
     EXPECT_FALSE(name.starts_with(".tomilconv-")) << name;
     const std::string document = testing::ReadFile(entry.path());
     EXPECT_TRUE(document.ends_with("</r>\n")) << name;

@@ -5,10 +5,12 @@
 
 #include <array>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/utf8_path.h"
+#include "testing/scratch_dir.h"
 
 namespace tomil {
 namespace {
@@ -200,6 +202,63 @@ TEST(SplitWindowsCommandLineTest, UnquotedPathWithBlankSelectsPlacedPersons) {
   EXPECT_TRUE(SelectPlaced(items.size() - 1));
   EXPECT_EQ(ResolveRunPaths(R"(C:\A\B\prog.exe)", items[1], PathStyle::Windows).SourcePath,
             R"(C:\A\my)");
+}
+
+// The files that exist, as the tests see them: only the second argument's resolved path is asked.
+TEST(ExportArgumentsTest, SeveralWhereTheSecondNamesAFileElseTheFirstAlone) {
+  const std::set<std::string> files = {R"(D:\exports\b.xml)", R"(C:\A\data\b.xml)"};
+  const auto names_file = [&files](const std::string& path) { return files.contains(path); };
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> exports;
+  } rows[] = {
+      {{}, {""}},
+      {{"data\\a.xml"}, {"data\\a.xml"}},
+      // Dropped together: absolute paths, each an export; a relative second one is read as the
+      // first is, from the base folder.
+      {{R"(D:\exports\a.xml)", R"(D:\exports\b.xml)"},
+       {R"(D:\exports\a.xml)", R"(D:\exports\b.xml)"}},
+      {{"data\\a.xml", "data/b.xml", "c.xml"}, {"data\\a.xml", "data/b.xml", "c.xml"}},
+      // A second argument that names no file selects placed persons, as described; a third
+      // argument does not make the second one a file.
+      {{"data\\a.xml", "placed"}, {"data\\a.xml"}},
+      {{"data\\a.xml", "x", R"(D:\exports\b.xml)"}, {"data\\a.xml"}},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(ExportArguments(R"(C:\A\B\prog.exe)", row.arguments, names_file, PathStyle::Windows),
+              row.exports)
+        << ::testing::PrintToString(row.arguments);
+  }
+}
+
+TEST(ExportArgumentsTest, ASecondArgumentNamesAFileWhenSomethingOtherThanAFolderIsThere) {
+  const testing::ScratchDir dir;
+  dir.Write("data/a.xml", "x");
+  std::filesystem::create_directories(dir.Path() / "data" / "folder");
+  EXPECT_TRUE(NamesExistingFile(dir.File("data/a.xml")));
+  EXPECT_FALSE(NamesExistingFile(dir.File("data/folder")));
+  EXPECT_FALSE(NamesExistingFile(dir.File("data/missing.xml")));
+}
+
+TEST(ChooserStartFolderTest, TheDataFolderBesideTheProgramsFolderElseTheDocuments) {
+  const std::set<std::string> folders = {R"(C:\Tomil\data)", "/opt/tomil/data"};
+  const auto is_folder = [&folders](const std::string& path) { return folders.contains(path); };
+  const struct {
+    const char* program;
+    PathStyle style;
+    const char* start;
+  } rows[] = {
+      {R"(C:\Tomil\bin\tomilconv.exe)", PathStyle::Windows, R"(C:\Tomil\data)"},
+      {"/opt/tomil/bin/tomilconv", PathStyle::Posix, "/opt/tomil/data"},
+      // No data folder there, or no program folder at all: the documents.
+      {R"(C:\Other\bin\tomilconv.exe)", PathStyle::Windows, "documents"},
+      {"/usr/bin/tomilconv", PathStyle::Posix, "documents"},
+      {"tomilconv", PathStyle::Posix, "documents"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(ChooserStartFolder(row.program, "documents", is_folder, row.style), row.start)
+        << row.program;
+  }
 }
 
 TEST(ProgramPathTest, NamesTheRunningProgramFile) {

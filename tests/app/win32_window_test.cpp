@@ -4,18 +4,24 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/choose_export.h"
 #include "app/large_tree.h"
 #include "app/window_sources.h"
+#include "base/utf8_path.h"
+#include "output/own_files.h"
 #include "testing/scratch_dir.h"
 #include "text/wide_text.h"
 
@@ -84,6 +90,10 @@ class RunLayout {
   std::string Source() const { return Narrow((dir_.Path() / "data" / "family.xml").wstring()); }
   std::filesystem::path OutputDir() const { return dir_.Path() / "data" / "temp"; }
   void WriteSummary(std::string_view bytes) const { dir_.Write("data/temp/family.xml", bytes); }
+  // Writes a file of the layout (folders made on the way); its path, as the program is given it.
+  std::string Write(std::string_view name, std::string_view bytes) const {
+    return Narrow(PathFromUtf8(dir_.Write(name, bytes)).make_preferred().wstring());
+  }
 
  private:
   ScratchDir dir_;
@@ -116,6 +126,7 @@ class Process {
   bool Started() const { return started_; }
   bool Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
   DWORD Thread() const { return info_.dwThreadId; }
+  HANDLE Handle() const { return info_.hProcess; }
 
   // The exit status once the program has ended; fails the test when it does not end in time.
   DWORD ExitStatus() const {
@@ -347,7 +358,8 @@ void ExpectWholeFilesAndTheEarlierSummary(const RunLayout& layout) {
   EXPECT_EQ(layout.Summary(), "earlier summary");
   for (const auto& entry : std::filesystem::directory_iterator(layout.OutputDir())) {
     const std::string name = Narrow(entry.path().filename().wstring());
-    if (name == "family.xml" || name == ".tomilconv.lock") continue;
+    // The record of what a stopped pass put in place is tested with the pass.
+    if (name == "family.xml" || name == ".tomilconv.lock" || IsRecordName(name)) continue;
     EXPECT_FALSE(name.starts_with(".tomilconv-")) << name;
     EXPECT_TRUE(testing::ReadFile(entry.path()).ends_with("</r>\n")) << name;
   }
@@ -385,7 +397,8 @@ TEST(Win32WindowTest, KeysTypedDuringThePassNeverAnswerTheReport) {
 }
 
 // Closing the window while its pass runs stops the pass as Ctrl-C stops the command-line
-// program's: no report, the earlier summary kept, every file whole, and the interrupted status.
+// program's: the caption says so at once, no report, the earlier summary kept, every file whole,
+// and the interrupted status.
 TEST(Win32WindowTest, CloseDuringThePassStopsItAndEndsWithStatus130) {
   RunLayout layout(LargeTreeFailingLast());
   layout.WriteSummary("earlier summary");
@@ -394,7 +407,15 @@ TEST(Win32WindowTest, CloseDuringThePassStopsItAndEndsWithStatus130) {
   const HWND form = FormWhileConverting(program);
   ASSERT_NE(form, nullptr);
 
-  PostMessageW(form, WM_CLOSE, 0, 0);
+  // Returns once the window has handled the request. The window may be gone a moment later, once
+  // the pass has stopped: only a caption read from a window still there tells.
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(form, WM_CLOSE, 0, 0, SMTO_NORMAL,
+                      static_cast<UINT>(std::chrono::milliseconds(kTimeout).count()), &answer);
+  const std::string caption = TextOf(form);
+  if (IsWindow(form)) {
+    EXPECT_EQ(caption, "Tomil. XML Converter — stopping…");
+  }
 
   EXPECT_EQ(program.ExitStatus(), 130u);
   ExpectWholeFilesAndTheEarlierSummary(layout);
@@ -465,6 +486,111 @@ TEST(Win32WindowTest, AnAbsoluteArgumentIsTheExportAsItIs) {
 
   EXPECT_EQ(program.ExitStatus(), 0u);
   EXPECT_NE(layout.Summary().find("<r id=\"4\""), std::string::npos);
+}
+
+// Without "temp" beside the export the report says so before the source is opened: the test holds
+// the source open with no sharing, so that opening it would be reported instead.
+TEST(Win32WindowTest, MissingOutputFolderIsReportedBeforeTheSourceIsOpened) {
+  RunLayout layout(kFourPersons);
+  std::filesystem::remove(layout.OutputDir());
+  const HANDLE held = CreateFileW(Widen(layout.Source()).c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Process program(layout, L"data\\family.xml");
+  ASSERT_TRUE(program.Started());
+
+  const bool reported = WaitFor([&] { return !program.Windows("#32770").empty(); });
+  CloseHandle(held);
+  ASSERT_TRUE(reported);
+  const std::vector<HWND> boxes = program.Windows("#32770");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(ReadReport(boxes[0]).text, "cannot write into " + layout.Root() +
+                                           "\\data\\temp\\: the folder does not exist; "
+                                           "create a folder \"temp\" beside the export " +
+                                           layout.Source() + " and run again");
+  PostMessageW(boxes[0], WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return program.Windows("#32770").empty(); }));
+  PostMessageW(program.Windows("TForm1").at(0), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.ExitStatus(), 1u);
+}
+
+// Explorer hands every dropped file over as an argument: each is converted whole, in turn.
+TEST(Win32WindowTest, ExportsDroppedTogetherAreEachConvertedWhole) {
+  RunLayout layout(kFourPersons);
+  const std::string second = layout.Write("other/family.xml", kFourPersons);
+  std::filesystem::create_directories(layout.OutputDir() / ".." / ".." / "other" / "temp");
+  Process program(layout, L"\"" + Widen(layout.Source()) + L"\" \"" + Widen(second) + L"\"");
+  ASSERT_TRUE(program.Started());
+
+  EXPECT_EQ(program.ExitStatus(), 0u);
+  for (const char* name : {"1.xml", "2.xml", "3.xml", "4.xml", "family.xml"}) {
+    EXPECT_TRUE(layout.Written(name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(layout.OutputDir() / ".." / ".." / "other" / "temp" / name))
+        << name;
+  }
+}
+
+// The window's tooltip, shown or not (until the mouse hovers it is hidden); none: nullptr.
+HWND TooltipOf(HWND form) {
+  for (HWND tip = FindWindowExW(nullptr, nullptr, L"tooltips_class32", nullptr); tip != nullptr;
+       tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr)) {
+    if (GetWindow(tip, GW_OWNER) == form) return tip;
+  }
+  return nullptr;
+}
+
+// The tooltip's text over control. The message carries pointers, which the system does not carry
+// over to another process: they point into memory of the program's own, written and read here.
+std::string TooltipText(const Process& program, HWND tip, HWND form, HWND control) {
+  struct Block {
+    TTTOOLINFOW tool;
+    wchar_t text[1024];
+  };
+  auto* remote = static_cast<Block*>(VirtualAllocEx(program.Handle(), nullptr, sizeof(Block),
+                                                    MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  if (remote == nullptr) return "(no memory in the program)";
+  auto local = std::make_unique<Block>();
+  local->tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  local->tool.hwnd = form;
+  local->tool.uId = reinterpret_cast<UINT_PTR>(control);
+  local->tool.lpszText = remote->text;
+  WriteProcessMemory(program.Handle(), remote, local.get(), sizeof(Block), nullptr);
+  SendMessageW(tip, TTM_GETTEXTW, std::size(local->text), reinterpret_cast<LPARAM>(&remote->tool));
+  ReadProcessMemory(program.Handle(), remote, local.get(), sizeof(Block), nullptr);
+  VirtualFreeEx(program.Handle(), remote, 0, MEM_RELEASE);
+  local->text[std::size(local->text) - 1] = L'\0';
+  return Narrow(local->text);
+}
+
+// A path wider than the window loses folders in its middle, not its file name, and the label ends
+// within the window; a tooltip of the window's own shows the whole path.
+TEST(Win32WindowTest, LongPathsAreShortenedInTheMiddleKeepingTheFileName) {
+  RunLayout layout(kFailsAtSecond);
+  const std::string folder = "data\\" + std::string(40, 'x') + "\\Семейный архив Ивановых";
+  const std::string source = layout.Write(folder + "\\родословная.xml", kFailsAtSecond);
+  std::filesystem::create_directories(PathFromUtf8(layout.Root() + "\\" + folder + "\\temp"));
+  Process program(layout, L"\"" + Widen(source) + L"\"");
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(WaitFor([&] { return !program.Windows("#32770").empty(); }));
+  const HWND form = program.Windows("TForm1").at(0);
+  const std::vector<HWND> children = Children(form);
+  ASSERT_EQ(children.size(), 8u);
+
+  RECT client{};
+  GetClientRect(form, &client);
+  const HWND tip = TooltipOf(form);
+  ASSERT_NE(tip, nullptr);
+  const std::string summary = source.substr(0, source.rfind('\\')) + "\\temp\\родословная.xml";
+  for (const auto& [label, path] :
+       {std::pair{children[4], summary}, std::pair{children[5], source}}) {
+    const std::string text = TextOf(label);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(TooltipText(program, tip, form, label), path);
+    EXPECT_TRUE(text.ends_with("\\родословная.xml"));
+    EXPECT_NE(text.find("..."), std::string::npos);
+    EXPECT_TRUE(text.starts_with(layout.Root().substr(0, 3)));
+    EXPECT_LE(PlaceOf(label).right, client.right);
+  }
 }
 
 TEST(Win32ResourcesTest, TheWindowProgramCarriesItsIcon) {

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,7 +22,9 @@
 #include "app/program_title.h"
 #include "app/window_sources.h"
 #include "base/errors.h"
+#include "base/utf8_path.h"
 #include "output/own_files.h"
+#include "platform/platform.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {
@@ -44,6 +48,7 @@ class FakeControls : public WindowControls {
   void ShowPosition(std::size_t position) override {
     log.push_back("position " + std::to_string(position));
   }
+  void ShowProgress(const RunProgress& shown) override { progress.push_back(shown); }
   void SetBusyCursor(bool busy) override { log.push_back(busy ? "busy on" : "busy off"); }
   void PressButton1() override {
     log.push_back("Button1");
@@ -85,6 +90,7 @@ class FakeControls : public WindowControls {
   WindowRun* run = nullptr;
   std::vector<std::string> log;
   std::vector<std::string> reports;
+  std::vector<RunProgress> progress;
 
  private:
   std::mutex mutex_;
@@ -139,11 +145,11 @@ class RunLayout {
     return names;
   }
 
- private:
   std::string Program() const {
     return dir_.File(kNativePathStyle == PathStyle::Windows ? "bin\\tomilconv" : "bin/tomilconv");
   }
 
+ private:
   ScratchDir dir_;
 };
 
@@ -262,10 +268,10 @@ class NothingMadeHere : public Env {
   }
 };
 
-// Refused once the source is read, in the words of the command line, which refuses it before
+// Refused before the source is read, in the words of the command line
 // (CommandLine.OutputFolderThatCannotBeWrittenIntoIsRefused): also where a run would write nothing,
 // since the files there are those it would write, so that no write could fail.
-TEST(WindowRunTest, OutputFolderThatCannotBeWrittenIntoIsRefusedOnceTheSourceIsRead) {
+TEST(WindowRunTest, OutputFolderThatCannotBeWrittenIntoIsRefusedBeforeTheSourceIsRead) {
   RunLayout layout(kThreePersons);
   {
     Window earlier(layout.Start());
@@ -282,12 +288,143 @@ TEST(WindowRunTest, OutputFolderThatCannotBeWrittenIntoIsRefusedOnceTheSourceIsR
   window.run.FormActivate();
   window.TakeNewsUntilThePassEnds();
 
-  EXPECT_THAT(window.controls.log,
-              ElementsAre(layout.PathsShown(), "Button1", "input taken", "report"));
+  EXPECT_THAT(window.controls.log, ElementsAre(layout.PathsShown(), "Button1", "report"));
+  EXPECT_FALSE(window.run.PassRunning());
   EXPECT_THAT(window.controls.reports, ElementsAre("cannot write into " + layout.OutputDir() +
-                                                   ": " + std::strerror(EACCES)));
+                                                   ": " + platform::ErrorText(EACCES)));
   EXPECT_EQ(window.run.ExitStatus(), 1);
   EXPECT_EQ(layout.Output("family.xml"), summary);
+}
+
+// Tells whether anything was opened for reading: the source of a run that fails before it reads.
+class ReadingWatched : public Env {
+ public:
+  int OpenForReading(const std::string& path, platform::FileKind& kind) override {
+    opened.push_back(path);
+    return Env::OpenForReading(path, kind);
+  }
+  std::vector<std::string> opened;
+};
+
+// Without the folder "temp" beside the export the window says so before anything is read, naming
+// the folder and what to do, where the pass would blame the first file it meets.
+TEST(WindowRunTest, MissingOutputFolderIsReportedBeforeTheSourceIsRead) {
+  RunLayout layout(kThreePersons);
+  std::filesystem::remove(PathFromUtf8(layout.OutputDir()));
+  ReadingWatched watched;
+  WindowStart start = layout.Start();
+  start.System = &watched;
+  Window window(std::move(start));
+
+  window.run.FormActivate();
+
+  EXPECT_THAT(window.controls.log, ElementsAre(layout.PathsShown(), "Button1", "report"));
+  EXPECT_FALSE(window.run.PassRunning());
+  const RunPaths paths = ResolveRunPaths(layout.Program(), RunLayout::kSource);
+  EXPECT_THAT(window.controls.reports,
+              ElementsAre("cannot write into " + paths.OutputDir +
+                          ": the folder does not exist; create a folder \"temp\" beside the "
+                          "export " +
+                          paths.SourcePath + " and run again"));
+  EXPECT_THAT(watched.opened, ::testing::IsEmpty());
+  EXPECT_EQ(window.run.ExitStatus(), kWindowFailedStatus);
+}
+
+// Exports dropped on the program together, each in a folder of its own with its "temp" beside it
+// where made so.
+class DroppedExports {
+ public:
+  DroppedExports(std::initializer_list<bool> with_output_folder) {
+    int number = 0;
+    for (const bool made : with_output_folder) {
+      const std::string folder = "export" + std::to_string(++number);
+      sources_.push_back(dir_.Write(folder + "/family.xml", kThreePersons));
+      if (made) std::filesystem::create_directories(dir_.Path() / folder / "temp");
+    }
+  }
+  WindowStart Start() const {
+    const std::string program = dir_.File("bin/tomilconv");
+    return WindowStart{[program] { return program; }, sources_};
+  }
+  std::string PathsShown(std::size_t k) const {
+    const RunPaths paths = ResolveRunPaths("", sources_[k]);
+    return "paths " + paths.SourcePath + " | " + paths.SummaryPath;
+  }
+  bool Written(std::size_t k, const char* name) const {
+    return std::filesystem::exists(PathFromUtf8(ResolveRunPaths("", sources_[k]).OutputDir) / name);
+  }
+  void MakeOutputFolder(std::size_t k) const {
+    std::filesystem::create_directories(PathFromUtf8(ResolveRunPaths("", sources_[k]).OutputDir));
+  }
+
+ private:
+  ScratchDir dir_;
+  std::vector<std::string> sources_;
+};
+
+// Every person of each export, not only the placed ones that two arguments would select, and the
+// window closes after the last; the progress runs over both.
+TEST(WindowRunTest, ExportsDroppedTogetherAreConvertedInTurnAndTheWindowClosesAfterTheLast) {
+  const DroppedExports dropped({true, true});
+  Window window(dropped.Start());
+
+  window.run.FormActivate();
+  window.TakeNewsUntilThePassEnds();
+  window.TakeNewsUntilThePassEnds();
+
+  EXPECT_THAT(
+      window.controls.log,
+      ElementsAre(dropped.PathsShown(0), "Button1", "busy on", "position 0", "position 1",
+                  "position 2", "busy off", dropped.PathsShown(1), "Button1", "busy on",
+                  "position 0", "position 1", "position 2", "busy off", "Button2", "close"));
+  for (std::size_t k : {0u, 1u}) {
+    for (const char* name : {"1.xml", "2.xml", "3.xml", "family.xml"}) {
+      EXPECT_TRUE(dropped.Written(k, name)) << k << " " << name;
+    }
+  }
+  EXPECT_EQ(window.run.ExitStatus(), 0);
+  ASSERT_FALSE(window.controls.progress.empty());
+  std::uint64_t before = 0;
+  for (const RunProgress& progress : window.controls.progress) {
+    EXPECT_GE(progress.done, before);
+    EXPECT_EQ(progress.total, window.controls.progress.front().total);
+    EXPECT_FALSE(progress.failed);
+    before = progress.done;
+  }
+  EXPECT_EQ(before, window.controls.progress.front().total);
+}
+
+// One export's failure is reported once, and the next is converted all the same; the window then
+// stays, and Button1 runs again only the export that failed, closing the window once it succeeds.
+TEST(WindowRunTest, AFailedDroppedExportIsReportedTheOthersConvertedAndButton1RunsItAgain) {
+  const DroppedExports dropped({true, false, true});
+  Window window(dropped.Start());
+
+  window.run.FormActivate();
+  window.TakeNewsUntilThePassEnds();
+  window.TakeNewsUntilThePassEnds();
+
+  EXPECT_THAT(window.controls.log,
+              ElementsAre(dropped.PathsShown(0), "Button1", "busy on", "position 0", "position 1",
+                          "position 2", "busy off", dropped.PathsShown(1), "Button1", "report",
+                          dropped.PathsShown(2), "Button1", "busy on", "position 0", "position 1",
+                          "position 2", "busy off"));
+  ASSERT_EQ(window.controls.reports.size(), 1u);
+  EXPECT_THAT(window.controls.reports[0], HasSubstr("export2"));
+  EXPECT_TRUE(dropped.Written(2, "family.xml"));
+  EXPECT_EQ(window.run.ExitStatus(), kWindowFailedStatus);
+  EXPECT_TRUE(window.controls.progress.back().failed);
+
+  dropped.MakeOutputFolder(1);
+  window.controls.log.clear();
+  window.run.Button1Click();
+  window.TakeNewsUntilThePassEnds();
+  EXPECT_THAT(window.controls.log,
+              ElementsAre(dropped.PathsShown(1), "Button1", "busy on", "position 0", "position 1",
+                          "position 2", "busy off", "Button2", "close"));
+  EXPECT_TRUE(dropped.Written(1, "family.xml"));
+  EXPECT_EQ(window.run.ExitStatus(), 0);
+  EXPECT_FALSE(window.controls.progress.back().failed);
 }
 
 TEST(WindowRunTest, Button1RunsAFreshPassAfterAFailure) {
@@ -330,9 +467,9 @@ TEST(WindowRunTest, ProgramPathFailureIsReportedAndNoPassRuns) {
   EXPECT_EQ(window.run.ExitStatus(), kWindowFailedStatus);
 }
 
-// The pass is held once the source is read, so the close request surely comes while it runs: it
-// stops before the first person, the earlier summary is kept, and the window closes with the
-// status of an interrupted run, without a report.
+// The pass is held at its first news, while its source is read, so the close request surely comes
+// while it runs: it stops before the first person, the earlier summary is kept, and the window
+// closes with the status of an interrupted run, without a report.
 TEST(WindowRunTest, CloseRequestDuringThePassStopsItAndClosesWithTheInterruptedStatus) {
   RunLayout layout(kThreePersons);
   layout.WriteOutput("family.xml", "earlier summary");
@@ -347,8 +484,7 @@ TEST(WindowRunTest, CloseRequestDuringThePassStopsItAndClosesWithTheInterruptedS
   window.run.TakePassNews();
   window.TakeNewsUntilThePassEnds();
 
-  EXPECT_THAT(window.controls.log,
-              ElementsAre(layout.PathsShown(), "Button1", "busy on", "busy off", "close"));
+  EXPECT_THAT(window.controls.log, ElementsAre(layout.PathsShown(), "Button1", "close"));
   EXPECT_TRUE(window.controls.reports.empty());
   EXPECT_EQ(window.run.ExitStatus(), kWindowInterruptedStatus);
   EXPECT_EQ(layout.Output("family.xml"), "earlier summary");

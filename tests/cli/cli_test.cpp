@@ -22,6 +22,7 @@
 #include "base/utf8_path.h"
 #include "output/output_folder_lock.h"
 #include "output/own_files.h"
+#include "platform/platform.h"
 #include "testing/scratch_dir.h"
 #include "testing/waiting_fifo.h"
 
@@ -184,7 +185,7 @@ TEST(CommandLine, OutputFolderThatCannotBeWrittenIntoIsRefused) {
 
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.errors, "tomilconv-cli: error: cannot write into temp/: " +
-                                std::string(std::strerror(EACCES)) + "\n");
+                                std::string(platform::ErrorText(EACCES)) + "\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "temp"));
 }
 
@@ -206,7 +207,7 @@ TEST(CommandLine, FileSizeLimitIsAnOrdinaryWriteError) {
   EXPECT_EQ(outcome.status, 1) << "-1: ended by a signal";
   EXPECT_THAT(outcome.errors, StartsWith("tomilconv-cli: error: cannot convert tree.xml"));
   EXPECT_THAT(outcome.errors,
-              HasSubstr("temp/p_big.jpg: " + std::string(std::strerror(EFBIG)) + "\n"));
+              HasSubstr("temp/p_big.jpg: " + std::string(platform::ErrorText(EFBIG)) + "\n"));
   EXPECT_EQ(Lines(outcome.errors), 1u);
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "temp")) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".tomilconv"))
@@ -229,14 +230,30 @@ TEST(CommandLine, SummaryPathTheSystemCannotTakeIsRefusedBeforeTheSourceIsRead) 
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "temp"));
 }
 
-TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
+// Each usage error in our own words, naming the option or argument at fault as written.
+TEST(CommandLine, UsageErrorsExitTwoWithOneLineNamingTheFault) {
+  const struct {
+    const char* arguments;
+    const char* problem;
+  } cases[] = {
+      {"", "SOURCE is missing: name the export to convert"},
+      {"--no-such-option tree.xml", "unknown option --no-such-option"},
+      {"-qx tree.xml", "unknown option -x"},
+      {"tree.xml b.xml c.xml", "unexpected argument b.xml: one export is converted at a time"},
+      {"-- tree.xml -b.xml", "unexpected argument -b.xml: one export is converted at a time"},
+      {"''", "SOURCE: must not be empty"},
+      {"--output-dir '' tree.xml", "--output-dir: must not be empty"},
+      {"tree.xml --output-dir", "--output-dir needs a value"},
+      {"--placed=1 tree.xml", "--placed takes no value"},
+      {"--dry-run tree.xml", "--dry-run works only together with --prune"},
+  };
   ScratchDir dir;
-  for (const char* arguments : {"", "--no-such-option tree.xml", "a.xml b.xml", "''",
-                                "--output-dir '' tree.xml", "--dry-run tree.xml"}) {
-    Outcome outcome = RunCli(arguments, dir.Path());
-    EXPECT_EQ(outcome.status, 2) << arguments;
-    EXPECT_THAT(outcome.errors, StartsWith("tomilconv-cli: usage error: ")) << arguments;
-    EXPECT_EQ(Lines(outcome.errors), 1u) << arguments << ": " << outcome.errors;
+  for (const auto& c : cases) {
+    Outcome outcome = RunCli(c.arguments, dir.Path());
+    EXPECT_EQ(outcome.status, 2) << c.arguments;
+    EXPECT_EQ(outcome.errors, std::string("tomilconv-cli: usage error: ") + c.problem +
+                                  " (see tomilconv-cli --help)\n")
+        << c.arguments;
   }
 }
 
@@ -536,6 +553,74 @@ TEST(CommandLine, MessagesFollowTheUsersLanguage) {
     EXPECT_EQ(converted.status, 0) << converted.errors;
     EXPECT_EQ(ReadFile(dir.Path() / "temp/tree.xml"), summary);
     EXPECT_EQ(ReadFile(dir.Path() / "temp/1.xml"), person);
+  }
+}
+
+// The messages people meet most come out whole in the user's language: the system's failure, the
+// usage error and the parse error each in a sentence of ours, with no English left inside.
+TEST(CommandLine, MessagesAreWholeInTheUsersLanguage) {
+  const struct {
+    const char* arguments;
+    int status;
+    const char* english;
+    const char* russian;
+  } cases[] = {
+      {"nowhere.xml", 1, "error: cannot read nowhere.xml: no such file or folder",
+       "ошибка: не удалось прочитать nowhere.xml: нет такого файла или папки"},
+      {"folder", 1, "error: cannot read folder: it is a folder",
+       "ошибка: не удалось прочитать folder: это папка"},
+      {"--no-such-option tree.xml", 2,
+       "usage error: unknown option --no-such-option (see tomilconv-cli --help)",
+       "ошибка в командной строке: неизвестный параметр --no-such-option (см. tomilconv-cli "
+       "--help)"},
+      {"", 2,
+       "usage error: SOURCE is missing: name the export to convert (see tomilconv-cli --help)",
+       "ошибка в командной строке: не указан SOURCE: укажите выгрузку, которую нужно "
+       "преобразовать (см. tomilconv-cli --help)"},
+      {"tree.xml more.xml", 2,
+       "usage error: unexpected argument more.xml: one export is converted at a time (see "
+       "tomilconv-cli --help)",
+       "ошибка в командной строке: лишний аргумент more.xml: за один запуск преобразуется одна "
+       "выгрузка (см. tomilconv-cli --help)"},
+      {"unsupported.xml", 1,
+       "error: cannot read unsupported.xml: line 1, column 41: its encoding x-unknown is not "
+       "supported",
+       "ошибка: не удалось прочитать unsupported.xml: строка 1, столбец 41: кодировка x-unknown не "
+       "поддерживается"},
+      {"cut.xml", 1,
+       "error: cannot read cut.xml: line 2, column 10: the document ends before the element <p> of "
+       "line 2 is closed",
+       "ошибка: не удалось прочитать cut.xml: строка 2, столбец 10: документ обрывается до "
+       "закрытия элемента <p> из строки 2"},
+      {"mismatch.xml", 1,
+       "error: cannot read mismatch.xml: line 2, column 21: the element <Pers> of line 2 is closed "
+       "by </tomilrecord>",
+       "ошибка: не удалось прочитать mismatch.xml: строка 2, столбец 21: элемент <Pers> из строки "
+       "2 закрыт тегом </tomilrecord>"},
+  };
+  const struct {
+    const char* variables;
+    bool russian;
+  } languages[] = {
+      {"LANG=ru_RU.UTF-8", true},
+      {"LANG=C.UTF-8", false},
+      {"LANG=ru_RU.UTF-8 LANGUAGE=en", false},
+  };
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.Path() / "temp");
+  std::filesystem::create_directory(dir.Path() / "folder");
+  dir.Write("tree.xml", kTwoPersons);
+  dir.Write("unsupported.xml", "<?xml version=\"1.0\" encoding=\"x-unknown\"?>\n<tomilrecord/>");
+  dir.Write("cut.xml", "<tomilrecord date=\"d\">\n<Pers><p>");
+  dir.Write("mismatch.xml", "<tomilrecord date=\"d\">\n<Pers></tomilrecord>");
+  for (const auto& language : languages) {
+    for (const auto& c : cases) {
+      const Outcome outcome = RunCli(c.arguments, dir.Path(), language.variables);
+      EXPECT_EQ(outcome.status, c.status) << language.variables << " " << c.arguments;
+      EXPECT_EQ(outcome.errors,
+                std::string("tomilconv-cli: ") + (language.russian ? c.russian : c.english) + "\n")
+          << language.variables;
+    }
   }
 }
 

@@ -27,6 +27,7 @@
 #include "base/utf8_path.h"
 #include "convert/convert_tree.h"
 #include "output/own_files.h"
+#include "platform/platform.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil::testing {
@@ -134,8 +135,8 @@ TEST_F(PruneTest, FileThatCannotBeRemovedIsNamedAndTheOthersGo) {
   EXPECT_EQ(outcome.removed, 1u);
   EXPECT_FALSE(outcome.complete);
   EXPECT_THAT(listed_, ElementsAre("removed " + state_.OutputDir + "3.xml"));
-  EXPECT_THAT(complaints_,
-              ElementsAre("cannot remove " + state_.OutputDir + "2.xml: " + std::strerror(EACCES)));
+  EXPECT_THAT(complaints_, ElementsAre("cannot remove " + state_.OutputDir +
+                                       "2.xml: " + platform::ErrorText(EACCES)));
   EXPECT_TRUE(Exists("2.xml"));
   EXPECT_FALSE(Exists("3.xml"));
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 namespace tomil::testing {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -260,7 +263,7 @@ std::string Header(std::string_view tomilrecord, std::string_view tree, std::str
 }
 
 const FailureCase kFailures[] = {
-    {"NoSourceFile", "", {"cannot read", "No such file"}},
+    {"NoSourceFile", "", {"cannot read", "no such file or folder"}},
     {"Malformed",
      R"(<tomilrecord date="d"><tree file="f" root="r"/><Pers></tomilrecord>)",
      {"cannot read", "line 1"}},
@@ -353,7 +356,7 @@ TEST_F(ConvertTreeTest, MissingOutputFolderEndsThePassAtTheFirstPersonDocument) 
 
   EXPECT_THAT(message, HasSubstr("position 0 (id \"a\")"));
   EXPECT_THAT(message, HasSubstr(state_.OutputDir + "a.xml"));
-  EXPECT_THAT(message, HasSubstr("No such file or directory"));
+  EXPECT_THAT(message, HasSubstr("no such file or folder"));
   EXPECT_FALSE(std::filesystem::exists(state_.OutputDir));
   EXPECT_FALSE(std::filesystem::exists(state_.SummaryPath));
   EXPECT_THAT(listener_.events, ElementsAre("busy on", "person 0/1", "busy off"));
@@ -512,9 +515,74 @@ TEST_F(ConvertTreeTest, StopRequestEndsThePassAtTheNextPerson) {
   EXPECT_THROW(ConvertTree(state_, {.Listener = &listener, .StopRequested = &listener.stop}),
                Interrupted);
 
-  EXPECT_THAT(OutputNames(), ElementsAre("a.xml", "b.xml", "tree.xml"));
+  // The documents of persons 0 and 1 were queued; the queue may have begun none, one or both.
+  EXPECT_THAT(OutputNames(), AnyOf(ElementsAre("tree.xml"), ElementsAre("a.xml", "tree.xml"),
+                                   ElementsAre("a.xml", "b.xml", "tree.xml")));
   EXPECT_EQ(OutputBytes("tree.xml"), "the earlier summary");
   EXPECT_THAT(listener.events, ElementsAre("busy on", "person 0/3", "person 1/3", "busy off"));
+}
+
+// The real file system, whose first file made for writing waits until the stop is set: the
+// output thread is inside its first job when the stop comes, with the later jobs queued.
+class FirstWriteHeldUntilStop : public RecordingFileSystem {
+ public:
+  int CreateExclusive(const Folder& folder, const std::string& name) override {
+    Hold();
+    return RecordingFileSystem::CreateExclusive(folder, name);
+  }
+  int CreateUnnamed(const Folder& folder) override {
+    Hold();
+    return RecordingFileSystem::CreateUnnamed(folder);
+  }
+  // Sets the stop once the first write is held; bounded, so that a write that never comes fails
+  // the test instead of hanging it.
+  void StopWhenHeld() {
+    for (int waited = 0; !held && waited < 10'000; ++waited) Pause();
+    stop = true;
+  }
+
+  std::atomic<bool> stop{false};
+  std::atomic<bool> held{false};
+
+ private:
+  static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+  void Hold() {
+    if (held.exchange(true)) return;
+    for (int waited = 0; !stop && waited < 10'000; ++waited) Pause();
+  }
+};
+
+// A stop while the output queue holds jobs: the file begun is finished whole and put in place, no
+// later job begins, no temporary file is left, and the record names what is in place: this run's
+// file with its stamp, and the earlier run's files as that run recorded them. The earlier summary
+// stays.
+TEST_F(ConvertTreeTest, StopWhileJobsWaitLeavesTheFileBegunAndRecordsWhatIsInPlace) {
+  Convert(R"(<p id="x"/>)");
+  const std::string earlier_summary = OutputBytes("tree.xml");
+  FirstWriteHeldUntilStop env;
+  struct StopAtPerson40 : RecordingListener {
+    explicit StopAtPerson40(FirstWriteHeldUntilStop& disk) : env(disk) {}
+    void PersonStarted(std::size_t position, std::size_t /*count*/) override {
+      if (position == 40) env.StopWhenHeld();
+    }
+    FirstWriteHeldUntilStop& env;
+  } listener(env);
+  options_ = {.Listener = &listener, .StopRequested = &env.stop, .System = &env};
+  std::string persons;
+  for (int id = 0; id < 50; ++id) persons += "<p id=\"" + std::to_string(id) + "\"/>";
+
+  EXPECT_THROW(Convert(persons), Interrupted);
+
+  EXPECT_THAT(env.placed, ElementsAre("0.xml"));
+  EXPECT_THAT(OutputNames(), ElementsAre("0.xml", "tree.xml", "x.xml"));
+  EXPECT_EQ(Output("0.xml"), PersonDocument(Entry("0", "")));
+  EXPECT_EQ(OutputBytes("tree.xml"), earlier_summary);
+  const OutputRecord record =
+      ReadOutputRecord(Env::Default(), Folder(state_.OutputDir), RecordName("tree.xml"));
+  std::vector<std::string> recorded;
+  for (const RecordedFile& file : record.files) recorded.push_back(file.name);
+  EXPECT_THAT(recorded, ElementsAre("0.xml", "tree.xml", "x.xml"));
+  ExpectRecordedStampsAreTheFiles();
 }
 
 }  // namespace

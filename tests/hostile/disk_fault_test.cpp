@@ -20,6 +20,7 @@
 #include "hostile/hostile_support.h"
 #include "output/atomic_file.h"
 #include "output/own_files.h"
+#include "platform/platform.h"
 
 namespace tomil::testing {
 namespace {
@@ -237,7 +238,7 @@ TEST_P(DiskFaultTest, EndsWithAnErrorNamingTheFileAndLeavesEarlierFilesIntact) {
   const std::string person =
       "cannot convert " + paths.source.string() + ", person at position 0 (id \"1\"): ";
   EXPECT_EQ(*error, (row.persons ? person : "") + row.what + paths.Out(row.victim) + ": " +
-                        std::strerror(row.error));
+                        platform::ErrorText(row.error));
   EXPECT_THAT(LeftTemporaries(paths.output), IsEmpty());
   EXPECT_EQ(faulty.OpenDescriptors(), 0u);
   for (const std::string& name : kTargets) {
@@ -283,7 +284,7 @@ TEST_P(ReadFaultTest, EndsWithAnErrorNamingItAndWritesNothing) {
 
   ASSERT_TRUE(error.has_value()) << "the pass succeeded";
   EXPECT_THAT(*error, HasSubstr(row.source ? paths.source.string() : paths.output.string()));
-  EXPECT_THAT(*error, HasSubstr(std::strerror(row.error)));
+  EXPECT_THAT(*error, HasSubstr(platform::ErrorText(row.error)));
   EXPECT_EQ(PictureTree(root.Path()), before);
   EXPECT_THAT(faulty.Placed(), IsEmpty());
   EXPECT_EQ(faulty.OpenDescriptors(), 0u);
@@ -325,8 +326,8 @@ TEST(DiskFault, SummaryPieceThatCannotBeWrittenIsTheSummarysFailure) {
   FullForLargeWrites full;
   const std::optional<std::string> error = Convert(paths, false, full);
 
-  EXPECT_EQ(error,
-            "cannot write the summary " + paths.Out("tree.xml") + ": " + std::strerror(ENOSPC));
+  EXPECT_EQ(error, "cannot write the summary " + paths.Out("tree.xml") + ": " +
+                       platform::ErrorText(ENOSPC));
   EXPECT_EQ(ReadFile(paths.output / "tree.xml"), Earlier("tree.xml"));
   EXPECT_THAT(LeftTemporaries(paths.output), IsEmpty());
 }
@@ -343,7 +344,7 @@ TEST(DiskFault, FolderStandingWhereAFileMustBeWritten) {
     const std::optional<std::string> error = Convert(paths);
 
     ASSERT_TRUE(error.has_value()) << "the pass succeeded";
-    EXPECT_THAT(*error, HasSubstr(paths.Out(target) + ": " + std::strerror(EISDIR)));
+    EXPECT_THAT(*error, HasSubstr(paths.Out(target) + ": " + platform::ErrorText(EISDIR)));
     EXPECT_EQ(ReadFile(paths.output / target / "kept.txt"), "kept");
     EXPECT_THAT(LeftTemporaries(paths.output), IsEmpty());
   }
@@ -380,7 +381,7 @@ TEST(DiskFault, OutputFolderMissing) {
 
   ASSERT_TRUE(error.has_value()) << "the pass succeeded";
   EXPECT_THAT(*error,
-              HasSubstr(paths.Out(CleanRun().order.front()) + ": " + std::strerror(ENOENT)));
+              HasSubstr(paths.Out(CleanRun().order.front()) + ": " + platform::ErrorText(ENOENT)));
   EXPECT_EQ(PictureTree(root.Path()), before);
 }
 

@@ -137,21 +137,24 @@ const std::vector<HostileSource>& HostileSources() {
        [](const fs::path&) { return Nested(10'000); },
        {"nested deeper than " + std::to_string(kMaxNestingDepth)},
        {}},
-      {"EmptyFile", [](const fs::path&) { return std::string(); }, {"Document is empty"}, {}},
+      {"EmptyFile",
+       [](const fs::path&) { return std::string(); },
+       {"the document holds no element"},
+       {}},
       {"TruncatedDocument",
        [](const fs::path&) {
          const std::string whole = Tree("<p id=\"1\"><name>Иван</name></p>");
          return whole.substr(0, whole.find("Иван") + 4);
        },
-       {"line 2: ", "Premature end of data"},
+       {"line 2, column ", "the document ends before the element <name> of line 2 is closed"},
        {}},
       {"BinaryGarbage",
        [](const fs::path&) { return BinaryGarbage(); },
-       {"line 1: ", "Start tag expected"},
+       {"line 1, column 1: ", "the document holds no element"},
        {}},
       {"BytesInvalidInUtf8",
        [](const fs::path&) { return Tree("<p id=\"1\"><name>\xff\xfe</name></p>"); },
-       {"not proper UTF-8"},
+       {"bytes that are not valid UTF-8, from 0xFF 0xFE "},
        {}},
       {"BytesInvalidInWindows1251",
        [](const fs::path&) {
@@ -159,7 +162,7 @@ const std::vector<HostileSource>& HostileSources() {
          return "<?xml version=\"1.0\" encoding=\"windows-1251\"?>" +
                 Body("<p id=\"1\"><name>\x98</name></p>");
        },
-       {"input conversion failed"},
+       {"bytes that its declared encoding does not define, from 0x98 "},
        {}},
       {"HundredThousandAttributes",
        [](const fs::path&) { return ManyAttributes(100'000, "a"); },

@@ -19,7 +19,10 @@
 
 #include "hostile/hostile_support.h"
 #include "output/output_folder_lock.h"
+#include "output/output_record.h"
 #include "output/own_files.h"
+#include "platform/env.h"
+#include "platform/platform.h"
 
 namespace tomil::testing {
 namespace {
@@ -79,8 +82,32 @@ int ExpectOnlyEarlierOrCompleteFiles(const fs::path& output,
   return replaced;
 }
 
+// The record of a stopped run names exactly the files in the output folder (the earlier run's and
+// those the stopped run put in place, none of the files it never began), each with its stamp now.
+void ExpectRecordNamesEveryFileAsItIs(const fs::path& output) {
+  Env& env = Env::Default();
+  const Folder folder(output.string() + "/");
+  const OutputRecord record = ReadOutputRecord(env, folder, RecordName("tree.xml"));
+  ASSERT_EQ(record.state, OutputRecord::State::Read) << record.problem;
+  std::vector<std::string> recorded;
+  for (const RecordedFile& file : record.files) {
+    recorded.push_back(file.name);
+    const int fd = env.OpenRegularFile(folder, file.name);
+    platform::FileStamp now;
+    const bool known = fd >= 0 && env.StampOf(fd, now);
+    if (fd >= 0) env.Close(fd);
+    EXPECT_TRUE(known && now == file.stamp) << file.name << " is not as recorded";
+  }
+  std::vector<std::string> present;
+  for (const std::string& name : FileNames(output)) {
+    if (!IsRecordName(name)) present.push_back(name);
+  }
+  EXPECT_EQ(recorded, present);
+}
+
 // SIGKILL ends the program outright; SIGINT, SIGTERM and SIGHUP ask it to stop, which it does at
-// the next person, removing its temporary files and exiting with 128 plus the signal's number.
+// once: the files being written are finished, no other is begun, its temporary files are removed,
+// its record names what it put in place, and it exits with 128 plus the signal's number.
 class ProcessStop : public ::testing::TestWithParam<int> {};
 
 TEST_P(ProcessStop, PartWayLeavesOnlyCompleteFilesAndTheEarlierSummary) {
@@ -120,6 +147,7 @@ TEST_P(ProcessStop, PartWayLeavesOnlyCompleteFilesAndTheEarlierSummary) {
               "summary is kept\n");
     EXPECT_THAT(LeftTemporaries(output), ::testing::IsEmpty());
     EXPECT_FALSE(fs::exists(output / kLockFileName));
+    ExpectRecordNamesEveryFileAsItIs(output);
   }
   EXPECT_EQ(ReadFile(output / "tree.xml"), earlier.at("tree.xml"));
   EXPECT_GE(ExpectOnlyEarlierOrCompleteFiles(output, earlier, whole), 20);

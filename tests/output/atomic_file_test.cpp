@@ -13,6 +13,7 @@
 
 #include "base/errors.h"
 #include "output/own_files.h"
+#include "platform/platform.h"
 #include "testing/held_file.h"
 #include "testing/scratch_dir.h"
 
@@ -207,7 +208,7 @@ TEST_P(AtomicFileFaultTest, NamesTargetAndReasonAndKeepsEarlierFile) {
   {
     EXPECT_THAT([&] { WriteFileAt(faulty, target, GetParam().content); },
                 ThrowsMessage<FileError>(
-                    AllOf(HasSubstr(target), HasSubstr(std::strerror(GetParam().error)))));
+                    AllOf(HasSubstr(target), HasSubstr(platform::ErrorText(GetParam().error)))));
   }
   EXPECT_EQ(ReadFile(target), "earlier");
   EXPECT_THAT(Entries(dir.Path()), ElementsAre("7.xml"));
@@ -222,7 +223,7 @@ TEST_P(AtomicFileFaultTest, NamesTargetAndReasonAndLeavesNoFile) {
   {
     EXPECT_THAT([&] { WriteFileAt(faulty, target, GetParam().content); },
                 ThrowsMessage<FileError>(
-                    AllOf(HasSubstr(target), HasSubstr(std::strerror(GetParam().error)))));
+                    AllOf(HasSubstr(target), HasSubstr(platform::ErrorText(GetParam().error)))));
   }
   EXPECT_THAT(Entries(dir.Path()), IsEmpty());
 }
@@ -271,8 +272,9 @@ TEST(AtomicFileTest, MissingFolderFailsNamingTheTarget) {
   ScratchDir dir;
   const std::string target = dir.File("missing/7.xml");
   const HeldFile at(target);
-  EXPECT_THAT([&] { AtomicFile file(Env::Default(), at.folder, at.name); },
-              ThrowsMessage<FileError>(AllOf(HasSubstr(target), HasSubstr(std::strerror(ENOENT)))));
+  EXPECT_THAT(
+      [&] { AtomicFile file(Env::Default(), at.folder, at.name); },
+      ThrowsMessage<FileError>(AllOf(HasSubstr(target), HasSubstr(platform::ErrorText(ENOENT)))));
   EXPECT_THAT(Entries(dir.Path()), IsEmpty());
 }
 

@@ -1,5 +1,5 @@
 // The output queue must leave the disk as running its jobs in turn would: in order, stopping at
-// the first failure, which reaches the submitter.
+// the first failure, which reaches the submitter, or at a stop request, after the job that runs.
 
 #include "output/output_queue.h"
 
@@ -88,6 +88,48 @@ TEST(OutputQueue, FirstFailureDropsLaterJobsAndReachesSubmitAndDrain) {
   EXPECT_THROW(queue.Submit(1, [&] { done.push_back(4); }), FileError);
   EXPECT_THROW(queue.Drain(), FileError);
   EXPECT_EQ(done, std::vector<int>{1});
+}
+
+// A stop while jobs wait: the job that runs is finished, no later one begins (nor one submitted
+// after), and Submit and Drain tell the stop; what the dropped jobs hold is released on the
+// submitting thread, as any job's.
+TEST(OutputQueue, StopFinishesTheJobThatRunsAndDropsTheOthers) {
+  std::atomic<bool> stop{false};
+  std::vector<std::thread::id> released;
+  std::vector<int> done;
+  {
+    OutputQueue queue(1 << 20, &stop);
+    std::promise<void> started;
+    queue.Submit(1, [&] {
+      started.set_value();
+      while (!stop) std::this_thread::yield();  // held until the stop comes
+      done.push_back(0);
+    });
+    for (int i = 1; i < 100; ++i) {
+      queue.Submit(1, [&done, i, witness = ReleaseWitness(released)] { done.push_back(i); });
+    }
+    started.get_future().wait();
+    stop = true;
+
+    EXPECT_THROW(queue.Drain(), Interrupted);
+    EXPECT_THROW(queue.Submit(1, [&] { done.push_back(100); }), Interrupted);
+    EXPECT_FALSE(queue.TrySubmit(1, [&] { done.push_back(101); }));
+    EXPECT_THROW(queue.Drain(), Interrupted);
+  }
+  EXPECT_EQ(done, std::vector<int>{0});
+  ASSERT_EQ(released.size(), 99u);
+  for (const std::thread::id id : released) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+// A failure before the stop is what the submitter is told: it came first.
+TEST(OutputQueue, FailureBeforeAStopIsTheOneTold) {
+  std::atomic<bool> stop{false};
+  OutputQueue queue(1 << 20, &stop);
+  queue.Submit(1, [&] {
+    stop = true;
+    throw FileError("cannot write a: disk full");
+  });
+  EXPECT_THROW(queue.Drain(), FileError);
 }
 
 TEST(OutputQueue, SubmitWaitsWhileTooMuchIsPendingAndTakesAnOversizedJobAlone) {

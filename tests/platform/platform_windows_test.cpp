@@ -14,6 +14,7 @@
 #include "base/utf8_path.h"
 #include "output/atomic_file.h"
 #include "platform/platform.h"
+#include "platform/windows_errors.h"
 #include "testing/held_file.h"
 #include "testing/scratch_dir.h"
 #include "testing/short_names_windows.h"
@@ -25,6 +26,7 @@ namespace {
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::ReadFile;
 using testing::ScratchDir;
 using ::testing::ThrowsMessage;
@@ -86,7 +88,7 @@ TEST(WindowsPlatformTest, MissingSourceIsReportedWithItsCyrillicName) {
   const std::string path = dir.File("нет.xml");
   XmlDocument document;
   EXPECT_THAT([&] { document.OpenFile(path); },
-              ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr("No such file"))));
+              ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr("no such file or folder"))));
 }
 
 // A path of exactly length characters (UTF-16 code units) in dir, whose last name starts with
@@ -164,6 +166,34 @@ TEST(WindowsPlatformTest, NamesAreComparedAsWindowsResolvesThem) {
 
 // Another program holds the file open and shares it with no one: reading and replacing it fail,
 // saying why, and the file stays as it is.
+// A Windows failure reads as the same failure reads on POSIX; one that no errno value stands for
+// in the system's own words on one line, not as an input/output error.
+TEST(WindowsPlatformTest, WindowsErrorsReadAsOnPosixOrInTheSystemsWords) {
+  const struct {
+    DWORD error;
+    const char* text;
+  } cases[] = {
+      {ERROR_FILE_NOT_FOUND, "no such file or folder"},
+      {ERROR_PATH_NOT_FOUND, "no such file or folder"},
+      {ERROR_ACCESS_DENIED, "permission denied"},
+      {ERROR_WRITE_PROTECT, "the file system is read-only"},
+      {ERROR_SHARING_VIOLATION, "in use by another program"},
+      {ERROR_DISK_FULL, "no space left on the disk"},
+      {1295, "the disk quota is exceeded"},  // ERROR_DISK_QUOTA_EXCEEDED
+      {ERROR_FILE_TOO_LARGE, "the file is too large"},
+      {ERROR_FILENAME_EXCED_RANGE, "the name is too long"},
+      {ERROR_TOO_MANY_OPEN_FILES, "too many open files"},
+      {ERROR_CRC, "input/output error"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::ErrorText(platform::ErrnoOfWindowsError(c.error)), c.text) << c.error;
+  }
+  const std::string not_ready = platform::ErrorText(platform::ErrnoOfWindowsError(ERROR_NOT_READY));
+  EXPECT_THAT(not_ready, HasSubstr("ready"));
+  EXPECT_THAT(not_ready, Not(HasSubstr("\n")));
+  EXPECT_EQ(platform::WindowsErrorText(ENOENT), "");
+}
+
 TEST(WindowsPlatformTest, FileHeldByAnotherProgramIsSaidToBeInUse) {
   ScratchDir dir;
   const std::string path = dir.Write("tree.xml", "<r/>");
@@ -216,8 +246,8 @@ TEST(WindowsPlatformTest, ErrorsReadAsOnOtherPlatforms) {
   ScratchDir dir;
   const std::string target = dir.File("missing/7.xml");
   EXPECT_THAT([&] { WriteFileAt(Env::Default(), target, "x"); },
-              ThrowsMessage<FileError>(
-                  AllOf(HasSubstr("cannot create " + target), HasSubstr("No such file"))));
+              ThrowsMessage<FileError>(AllOf(HasSubstr("cannot create " + target),
+                                             HasSubstr("no such file or folder"))));
 }
 
 // The output folder is held for the run: nobody can rename or remove it meanwhile, so that its

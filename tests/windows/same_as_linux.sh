@@ -74,6 +74,16 @@ matches = list(re.finditer(rb"x1=\"[0-9]+\"", text))
 sys.stdout.buffer.write(text[:matches[4].start()] + b"x1=\"left\"" + text[matches[4].end():])' \
   "$root/examples/family.xml" >"$broken"
 
+# The sample in KOI8-R (its three signs that KOI8-R lacks made hyphens) and in UCS-2, and declaring
+# an encoding that neither platform knows.
+python3 -c 'import sys; text = open(sys.argv[1], "rb").read().decode("cp1251")
+def declared(name): return text.replace("encoding=\"windows-1251\"", "encoding=\"%s\"" % name, 1)
+koi8 = declared("koi8-r").translate({ord(c): "-" for c in "\u2013\u2014\u2116"})
+open(sys.argv[2] + "/koi8-r.xml", "wb").write(koi8.encode("koi8-r"))
+open(sys.argv[2] + "/ucs-2.xml", "wb").write(declared("UCS-2").encode("utf-16"))
+open(sys.argv[2] + "/nonsense.xml", "wb").write(declared("x-nonsense").encode("cp1251"))' \
+  "$root/examples/family.xml" "$scratch"
+
 stage family.xml "$root/examples/family.xml"
 compare "the sample" --quiet data/family.xml
 stage family.xml "$root/examples/family.xml"
@@ -82,6 +92,12 @@ stage "Семёновы.xml" "$root/examples/family.xml"
 compare "a source with a Cyrillic name" --quiet "data/Семёновы.xml"
 stage tree.xml "$scratch/5000.xml"
 compare "a tree of 5,000 persons" --quiet data/tree.xml
+stage family.xml "$scratch/koi8-r.xml"
+compare "the sample in KOI8-R" --quiet data/family.xml
+stage family.xml "$scratch/ucs-2.xml"
+compare "the sample in UCS-2" --quiet data/family.xml
+stage family.xml "$scratch/nonsense.xml"
+compare "an encoding neither platform knows" --quiet data/family.xml
 stage family.xml "$broken"
 compare "a source that fails part-way" --quiet data/family.xml
 stage family.xml "$root/examples/family.xml"

@@ -12,12 +12,14 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "base/errors.h"
+#include "platform/platform.h"
 #include "testing/scratch_dir.h"
 #include "xml/internal/xml_parse.h"
 
@@ -245,11 +247,45 @@ TEST_F(XmlDocumentTest, AcceptsNestingUpToTheLimit) {
   EXPECT_EQ(node.ReadText(), "deep");
 }
 
-TEST_F(XmlDocumentTest, RefusesNestingBeyondTheLimit) {
-  EXPECT_THAT([&] { Parse(Nested(kMaxNestingDepth + 1)); },
-              ThrowsMessage<XmlError>(AllOf(HasSubstr(SourcePath()), HasSubstr("nested"),
-                                            HasSubstr(std::to_string(kMaxNestingDepth)))));
+struct LimitCase {
+  const char* label;
+  std::string source;
+  std::string reason;  // after the path
+};
+
+// An element one level deeper than the limit, or with one attribute more: alone on line 3, and
+// named unlike the elements around it, so that the message is seen to name that one.
+std::string OneLevelTooDeep() {
+  std::string source = "<a>\n";
+  for (int level = 2; level <= kMaxNestingDepth; ++level) source += "<e>";
+  source += "\n<deep/>\n";
+  for (int level = 2; level <= kMaxNestingDepth; ++level) source += "</e>";
+  return source + "</a>";
 }
+
+std::string OneAttributeTooMany() {
+  std::string attributes;
+  for (int i = 0; i <= kMaxAttributes; ++i) attributes += " a" + std::to_string(i) + "=\"v\"";
+  return "<a>\n<e/>\n<crowded" + attributes + "/>\n<e/></a>";
+}
+
+class LimitTest : public XmlDocumentTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(LimitTest, RefusesTheSourceNamingTheElementAndItsLine) {
+  EXPECT_THAT([&] { Parse(GetParam().source); },
+              ThrowsMessage<XmlError>(HasSubstr(SourcePath() + ": " + GetParam().reason)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LimitTest,
+    ::testing::Values(LimitCase{"NestingBeyondTheLimit", OneLevelTooDeep(),
+                                "line 3: <deep> is nested deeper than " +
+                                    std::to_string(kMaxNestingDepth) + " levels"},
+                      LimitCase{"AttributesBeyondTheLimit", OneAttributeTooMany(),
+                                "line 3: <crowded> has more than " +
+                                    std::to_string(kMaxAttributes) +
+                                    " attributes and namespace declarations"}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 
 TEST_F(XmlDocumentTest, ReadsATextOfMoreThanTenMillionBytes) {
   std::string picture;
@@ -258,11 +294,14 @@ TEST_F(XmlDocumentTest, ReadsATextOfMoreThanTenMillionBytes) {
   EXPECT_EQ(Root(document).ReadText(), picture);
 }
 
+// The whole reason after the file's name: where (line and column) and what, in our words for the
+// failures people meet, in libxml2's for the rarer ones.
 struct ParseErrorCase {
   const char* label;
   std::string source;
-  int line;
+  std::string reason;
 };
+void PrintTo(const ParseErrorCase& c, std::ostream* out) { *out << c.label; }
 
 std::string WithUndefinedByteOnLine(int line) {
   std::string source = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<a>\n";
@@ -273,40 +312,64 @@ std::string WithUndefinedByteOnLine(int line) {
 class ParseErrorTest : public XmlDocumentTest,
                        public ::testing::WithParamInterface<ParseErrorCase> {};
 
-TEST_P(ParseErrorTest, NamesTheFileAndTheLine) {
-  EXPECT_THAT([&] { Parse(GetParam().source); },
-              ThrowsMessage<XmlError>(AllOf(HasSubstr(SourcePath()),
-                                            HasSubstr("line " + std::to_string(GetParam().line)))));
+TEST_P(ParseErrorTest, NamesTheFileThePlaceAndTheReason) {
+  EXPECT_THAT(
+      [&] { Parse(GetParam().source); },
+      ThrowsMessage<XmlError>(StrEq("cannot read " + SourcePath() + ": " + GetParam().reason)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseErrorTest,
     ::testing::Values(
-        ParseErrorCase{"MismatchedEndTag", "<a>\n<b>\n</a>\n", 3},
-        ParseErrorCase{"UnquotedAttribute", "<a>\n\n<b x=1/></a>", 3},
-        ParseErrorCase{"SecondRoot", "<a/>\n<b/>\n", 2},
-        ParseErrorCase{"Unclosed", "<a>\n<b/>\n", 3}, ParseErrorCase{"Empty", "", 1},
-        ParseErrorCase{"BadUtf8", "<a>\n\xC3\x28</a>", 2},
+        ParseErrorCase{"MismatchedEndTag", "<a>\n<b>\n</a>\n",
+                       "line 3, column 5: the element <b> of line 2 is closed by </a>"},
+        ParseErrorCase{"UnquotedAttribute", "<a>\n\n<b x=1/></a>",
+                       "line 3, column 6: the XML is not well-formed here"},
+        ParseErrorCase{"SecondRoot", "<a/>\n<b/>\n",
+                       "line 2, column 1: more follows the end of the document's root element"},
+        ParseErrorCase{"CutShort", "<a>\n<b/>\n",
+                       "line 3, column 1: the document ends before the element <a> of line 1 is "
+                       "closed"},
+        ParseErrorCase{"Empty", "", "line 1, column 1: the document holds no element"},
+        ParseErrorCase{
+            "BadUtf8", "<a>\n\xC3\x28</a>",
+            "line 2, column 1: bytes that are not valid UTF-8, from 0xC3 0x28 0x3C 0x2F on"},
         // 0x98 is the one byte that windows-1251 leaves undefined.
         ParseErrorCase{"UndefinedWindows1251Byte",
-                       "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<a>\n\x98</a>", 3},
+                       "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<a>\n\x98</a>",
+                       "line 3, column 1: bytes that its declared encoding does not define, from "
+                       "0x98 0x3C 0x2F 0x61 on"},
         // Far in, after the first blocks of the source have been decoded and read.
-        ParseErrorCase{"UndefinedWindows1251ByteFarIn", WithUndefinedByteOnLine(3003), 3003}),
+        ParseErrorCase{"UndefinedWindows1251ByteFarIn", WithUndefinedByteOnLine(3003),
+                       "line 3003, column 1: bytes that its declared encoding does not define, "
+                       "from 0x98 0x3C 0x2F 0x61 on"},
+        ParseErrorCase{"UnsupportedEncoding",
+                       "<?xml version=\"1.0\" encoding=\"x-unknown\"?>\n<a/>",
+                       "line 1, column 41: its encoding x-unknown is not supported"},
+        ParseErrorCase{"BareAmpersand", "<a>\nAT&T</a>",
+                       "line 2, column 5: an & that starts no entity reference (an & in text is "
+                       "written &amp;)"},
+        ParseErrorCase{"ControlCharacter", "<a>\n\x01</a>",
+                       "line 2, column 1: the character U+0001, which XML does not allow"},
+        ParseErrorCase{"RareInLibxml2sWords", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<a/>",
+                       "line 1, column 38: Document labelled UTF-16 but has UTF-8 content"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 TEST_F(XmlDocumentTest, MissingFileFailsNamingItAndTheReason) {
   const std::string path = dir_.File("missing.xml");
   XmlDocument document;
-  EXPECT_THAT([&] { document.OpenFile(path); },
-              ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(std::strerror(ENOENT)))));
+  EXPECT_THAT(
+      [&] { document.OpenFile(path); },
+      ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(platform::ErrorText(ENOENT)))));
   EXPECT_THROW(document.TopNodes(), XmlError);
 }
 
 TEST_F(XmlDocumentTest, FolderAsSourceFailsNamingItAndTheReason) {
   const std::string path = dir_.Path().string();
   XmlDocument document;
-  EXPECT_THAT([&] { document.OpenFile(path); },
-              ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(std::strerror(EISDIR)))));
+  EXPECT_THAT(
+      [&] { document.OpenFile(path); },
+      ThrowsMessage<XmlError>(AllOf(HasSubstr(path), HasSubstr(platform::ErrorText(EISDIR)))));
 }
 
 // Running out of memory while the store is built is told in words, naming the file, like any other
@@ -561,10 +624,12 @@ INSTANTIATE_TEST_SUITE_P(
                             kLf + "</photo></r>",
                         kLf, true},
         PictureTextCase{"Utf16", Utf16("<r><photo b64=\"T\">" + kLf + "</photo></r>"), kLf, false},
-        PictureTextCase{"OtherEncoding",
-                        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><photo b64=\"T\">" +
+        // Every single-byte code page counts one character for each byte, as windows-1251 does.
+        PictureTextCase{"Koi8RAfterCyrillic",
+                        "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><r><name>\xE9\xD7\xC1\xCE"
+                        "</name><photo b64=\"T\">" +
                             kLf + "</photo></r>",
-                        kLf, false}),
+                        kLf, true}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 // Each parse counts the bytes of its own source, on whatever thread it runs: sources whose

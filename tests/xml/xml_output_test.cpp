@@ -483,7 +483,7 @@ class LibxmlMirror {
   xmlDoc* Document() { return document_.get(); }
 
   std::string Save() {
-    xml_internal::UseWindows1251Table();
+    xml_internal::UseCodePageTables();
     std::unique_ptr<xmlBuffer, void (*)(xmlBuffer*)> buffer(xmlBufferCreate(), xmlBufferFree);
     xmlSaveCtxt* save = xmlSaveToBuffer(buffer.get(), "windows-1251", XML_SAVE_AS_XML);
     EXPECT_NE(save, nullptr);

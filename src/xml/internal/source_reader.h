@@ -21,9 +21,13 @@ class SourceReader {
   // the end), or -1 with errno set.
   long Next(std::size_t most, const char*& bytes);
 
-  // How many LF the source holds before offset (read again from the start): -1 with errno set
-  // when it cannot be read.
-  long long LineFeedsBefore(std::uint64_t offset) const;
+  // The line and column (in bytes) of the byte at offset, counted in the source read again from
+  // its start: nothing when it cannot be read.
+  struct Place {
+    int line = 0;
+    int column = 0;
+  };
+  std::optional<Place> PlaceOf(std::uint64_t offset) const;
 
   // Where the bytes from offset on that hold piece end, a CR before a LF dropped as the parser
   // drops it: nothing when they differ, or are no longer (or not yet) kept.
