@@ -35,14 +35,34 @@ std::size_t EndInsideALine(const char* bytes, std::size_t count, std::size_t ava
   return count;
 }
 
+// The last c among the count bytes at bytes, or null: looked for a stretch at a time from the end,
+// each stretch by memchr (memrchr is no standard function, and a loop of single bytes would cost as
+// much as what the piece's end saves).
+const char* LastOf(const char* bytes, std::size_t count, char c) {
+  constexpr std::size_t kStretch = 256;
+  for (std::size_t end = count; end > 0;) {
+    const std::size_t start = end > kStretch ? end - kStretch : 0;
+    const char* last = nullptr;
+    for (const char* at = bytes + start;
+         (at = static_cast<const char*>(
+              std::memchr(at, c, static_cast<std::size_t>(bytes + end - at)))) != nullptr;
+         ++at) {
+      last = at;
+    }
+    if (last != nullptr) return last;
+    end = start;
+  }
+  return nullptr;
+}
+
 // Where a piece for libxml2's push parser ends: after its last '>' in its second half, most often
 // the end of a tag. With each piece the parser looks back from the end of its buffer for the last
 // tag, which is then a few bytes away instead of as far back as the text the piece ends in (7 % of
 // the parse's time with pieces ending anywhere); a piece inside a long text ends inside a line.
 std::size_t PieceEnd(const char* bytes, std::size_t count, std::size_t available) {
   const std::size_t half = count / 2;
-  const void* last = ::memrchr(bytes + half, '>', count - half);
-  if (last != nullptr) return static_cast<std::size_t>(static_cast<const char*>(last) - bytes) + 1;
+  const char* last = LastOf(bytes + half, count - half, '>');
+  if (last != nullptr) return static_cast<std::size_t>(last - bytes) + 1;
   return EndInsideALine(bytes, count, available);
 }
 
