@@ -168,7 +168,7 @@ void StartElement(void* context, const xmlChar* localname, const xmlChar* prefix
                   const xmlChar* uri, int namespaces_count, const xmlChar**, int attributes_count,
                   int, const xmlChar** attributes) {
   ParseState& state = StateOf(context);
-  state.open_lines.push_back(xmlSAX2GetLineNumber(context));
+  state.open_lines.push_back(static_cast<const xmlParserCtxt*>(context)->input->line);
   if (++state.depth > kMaxNestingDepth) {
     state.deep_element = ElementOnItsLine(context, localname);
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
@@ -320,7 +320,9 @@ void RecordError(void* context, xmlError* error) {
 // encoding does not define, arrive here while the parse runs.
 void RecordGlobalError(void* context, xmlError* error) {
   auto& state = *static_cast<ParseState*>(context);
-  if (error != nullptr && error->domain == XML_FROM_I18N) state.conversion_failed = true;
+  if (error != nullptr && error->domain == XML_FROM_I18N && error->code == XML_I18N_CONV_FAILED) {
+    state.conversion_failed = true;
+  }
   Record(state, error);
 }
 
