@@ -38,6 +38,7 @@ struct ParseState {
   SourceStoreBuilder* store = nullptr;
   NameNumbers* names = nullptr;
   std::string value_buffer;
+  std::string cdata;    // the blocks so far of a CDATA section handed over in blocks
   std::string failure;  // what stopped the store's building
   SourceReader* reader = nullptr;
   SourceOffsets offsets;
@@ -227,9 +228,23 @@ void Characters(void* context, const xmlChar* text, int length) {
   });
 }
 
+// The push parser hands over a CDATA section that its buffer does not hold whole in blocks, as
+// they come; the section's last block is followed by its end "]]>" (the buffer ends with a NUL).
+// The section is one node all the same, as the source has it.
 void CDataBlock(void* context, const xmlChar* text, int length) {
-  Guarded(context,
-          [&](SourceStoreBuilder& store, ParseState&) { store.AddCData(Span(text, length)); });
+  Guarded(context, [&](SourceStoreBuilder& store, ParseState& parse) {
+    const std::string_view block = Span(text, length);
+    const bool last =
+        length == 0 || std::strncmp(reinterpret_cast<const char*>(text) + length, "]]>", 3) == 0;
+    if (last && parse.cdata.empty()) {
+      store.AddCData(block);
+      return;
+    }
+    parse.cdata.append(block);
+    if (!last) return;
+    store.AddCData(parse.cdata);
+    parse.cdata.clear();
+  });
 }
 
 void Comment(void* context, const xmlChar* text) {
@@ -344,23 +359,50 @@ class GlobalErrorScope {
 
 // Hands libxml2 the next bytes. A CR that ends them is kept back by libxml2 until it has parsed
 // the rest (a LF may follow): its buffer, where the offsets of texts are told from, ends before it
-// meanwhile. libxml2 drops what it has parsed from its buffer only as a push begins, after it has
-// taken in the push's bytes, which it then moves; a push of nothing right after lets it drop them
-// while the buffer holds little else (2 % of the parse's time on the micro-benchmark's source).
+// meanwhile.
 void Push(xmlParserCtxt& parser, ParseState& state, const char* bytes, std::size_t count) {
   const std::size_t held = bytes[count - 1] == '\r' ? 1 : 0;
   state.offsets.Read(bytes, count - held);
   state.result = xmlParseChunk(&parser, bytes, static_cast<int>(count), 0);
   state.offsets.Read(bytes + count - held, held);
-  if (state.result == XML_ERR_OK) state.result = xmlParseChunk(&parser, nullptr, 0, 0);
+}
+
+// What libxml2 holds that it has not parsed yet: the end of the latest piece, or a tag, comment,
+// processing instruction or CDATA section that it reads only once it is whole.
+std::size_t Waiting(const xmlParserCtxt& parser) {
+  const xmlParserInput* input = parser.input;
+  if (input == nullptr || input->cur == nullptr || input->end <= input->cur) return 0;
+  return static_cast<std::size_t>(input->end - input->cur);
+}
+
+// The next piece, of up to most bytes: a view into the reader's block or, for a piece larger than
+// what is left of a block, gathered into gathered. How many bytes (0 at the end), or -1 with errno
+// set.
+long NextPiece(SourceReader& reader, std::size_t most, std::string& gathered, const char*& bytes) {
+  const long got = reader.Next(most, bytes);
+  if (got <= 0 || static_cast<std::size_t>(got) >= most / 2) return got;
+  gathered.assign(bytes, static_cast<std::size_t>(got));
+  while (gathered.size() < most / 2) {
+    const char* more = nullptr;
+    const long next = reader.Next(most - gathered.size(), more);
+    if (next < 0) return next;
+    if (next == 0) break;
+    gathered.append(more, static_cast<std::size_t>(next));
+  }
+  bytes = gathered.data();
+  return static_cast<long>(gathered.size());
 }
 
 // Pushes the source to libxml2 piece by piece: its push parser takes in a start or end tag, a
 // comment or a processing instruction only once the whole of it is in its buffer, so no name or
 // value is ever read across the buffer's end. (Its pull parser, fed by a read callback, took a
-// character that began right after the buffer's end for one of a single byte.) Stops at the first
-// piece that cannot be had, once stop is set, and once libxml2 stopped or met a fatal error.
+// character that began right after the buffer's end for one of a single byte.) With every piece
+// that holds a '>', libxml2 looks back over all it holds for the last tag: while it waits for the
+// end of something long, the pieces grow with what waits, so that it looks back a few times, not
+// once a piece (a value of megabytes of '>' took quadratic time). Stops at the first piece that
+// cannot be had, once stop is set, and once libxml2 stopped or met a fatal error.
 void Feed(xmlParserCtxt& parser, ParseState& state, std::size_t most) {
+  std::string gathered;
   for (;;) {
     if (state.stop != nullptr && *state.stop) {
       state.stopped = true;
@@ -369,7 +411,9 @@ void Feed(xmlParserCtxt& parser, ParseState& state, std::size_t most) {
     const char* bytes = nullptr;
     long got = 0;
     try {
-      got = state.reader->Next(most, bytes);
+      const std::size_t waiting = Waiting(parser);
+      got = waiting > most ? NextPiece(*state.reader, 2 * waiting, gathered, bytes)
+                           : state.reader->Next(most, bytes);
     } catch (const std::exception& failure) {
       if (state.failure.empty()) state.failure = DescribeFailure(failure);
       return;

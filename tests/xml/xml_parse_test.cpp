@@ -104,5 +104,25 @@ INSTANTIATE_TEST_SUITE_P(
         LongNameCase{"Windows1251Of3000", "windows-1251", kNumberSign1251, 3000, kZhe1251}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
+// libxml2 reads a tag, a comment or a CDATA section only once it holds all of it, looking back
+// over what it holds with every piece that brings a '>': while it waits, the pieces grow with what
+// waits, gathered across the reader's blocks. Whatever they hold, these arrive whole.
+TEST(LongConstructTest, WhatLibxml2WaitsForArrivesWhole) {
+  const std::string signs(300'000, '>');
+  ScratchDir dir;
+  const std::string path = dir.Write(
+      "source.xml", "<r a=\"" + signs + "\"><!--" + signs + "--><![CDATA[" + signs + "]]></r>");
+  const std::shared_ptr<const SourceStore> store =
+      ParseFile(path, {}, {}, nullptr, Env::Default(), kPiece);
+  const SourceStore::Index root = store->FirstChild(SourceStore::kDocument);
+  EXPECT_EQ(store->AttributeValue(root, 0), signs);
+  const SourceStore::Index comment = store->FirstChild(root);
+  EXPECT_EQ(store->Kind(comment), NodeKind::Comment);
+  EXPECT_EQ(store->Text(comment), signs);
+  const SourceStore::Index cdata = store->NextSibling(comment);
+  EXPECT_EQ(store->Kind(cdata), NodeKind::CData);
+  EXPECT_EQ(store->Text(cdata), signs);
+}
+
 }  // namespace
 }  // namespace tomil::xml_internal
