@@ -1,7 +1,6 @@
 #include "app/window_run.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <utility>
 
@@ -131,11 +130,7 @@ void WindowRun::OpenOutputFolder() {
   output_folder_.reset();
   if (state_.SourcePath.empty()) return;
   auto folder = std::make_unique<Folder>(start_.System->OpenFolder(state_.OutputDir));
-  if (!folder->IsOpen() && folder->Error() == ENOENT) {
-    throw FileError(Format(Translate("cannot write into %1$s: the folder does not exist; create a "
-                                     "folder \"temp\" beside the export %2$s and run again"),
-                           state_.OutputDir, state_.SourcePath));
-  }
+  CheckTempFolderExists(*folder, state_.SourcePath);
   output_lock_ = OutputFolderLock::Take(*start_.System, *folder);
   output_folder_ = std::move(folder);
 }

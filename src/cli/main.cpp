@@ -25,6 +25,7 @@
 #include "convert/conversion_error.h"
 #include "convert/convert_tree.h"
 #include "output/output_folder_lock.h"
+#include "output/output_paths.h"
 #include "platform/platform.h"
 
 namespace {
@@ -186,6 +187,7 @@ int Convert(const Options& options) {
   // Held from here on: a folder swapped for another part-way never receives a file.
   tomil::Env& env = tomil::Env::Default();
   const tomil::Folder folder = env.OpenFolder(paths.OutputDir);
+  if (!options.output_dir) tomil::CheckTempFolderExists(folder, paths.SourcePath);
   const std::unique_ptr<tomil::OutputFolderLock> lock = tomil::OutputFolderLock::Take(env, folder);
   tomil::TerminalProgress progress(stderr, !options.quiet && tomil::IsTerminal(stderr), paths);
   if (options.prune) progress.HoldSummary();

@@ -1,5 +1,7 @@
 #include "output/output_paths.h"
 
+#include <cerrno>
+
 #include "base/errors.h"
 #include "base/translation.h"
 #include "output/output_folder_lock.h"
@@ -18,6 +20,13 @@ void CheckOutputPaths(const std::string& output_dir, const std::string& summary_
                            summary_path, problem));
   }
   platform::CheckPathLimits(summary_path);
+}
+
+void CheckTempFolderExists(const Folder& folder, const std::string& source_path) {
+  if (folder.IsOpen() || folder.Error() != ENOENT) return;
+  throw FileError(Format(Translate("cannot write into %1$s: the folder does not exist; create a "
+                                   "folder \"temp\" beside the export %2$s and run again"),
+                         folder.Path(), source_path));
 }
 
 }  // namespace tomil

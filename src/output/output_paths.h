@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/env.h"
+
 namespace tomil {
 
 // Fails with FileError when the platform cannot take one of the paths of a run that are known
@@ -11,5 +13,9 @@ namespace tomil {
 // Called before anything is read or written, so that such a run fails at once, naming the path, not
 // after the source has been read and many files have been written.
 void CheckOutputPaths(const std::string& output_dir, const std::string& summary_path);
+
+// Fails with FileError when the folder "temp" that the outputs go to beside the export could not
+// be opened because it does not exist, saying to make it: the mistake a first run meets most.
+void CheckTempFolderExists(const Folder& folder, const std::string& source_path);
 
 }  // namespace tomil

@@ -343,7 +343,7 @@ TEST(MainWindowTest, MissingOutputFolderIsReportedInTheUsersLanguageWithoutOpeni
   ASSERT_TRUE(reported);
   EXPECT_EQ(form.reports[0].message, "не удалось записать в " + dir.File("data/temp/") +
                                          ": папка не существует; создайте папку «temp» рядом с "
-                                         "экспортом " +
+                                         "выгрузкой " +
                                          dir.File("data/family.xml") + " и запустите снова");
   EXPECT_EQ(form.persons_started, 0);
   EXPECT_TRUE(form.isVisible());

@@ -140,8 +140,9 @@ TEST(CommandLine, FifoAsTheSourceIsRefusedAtOnce) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "temp"));
 }
 
-// A folder that cannot take the outputs is reported before the source is read: the source here is
-// not even XML, and a parse would have said so first.
+// A folder that cannot take the outputs is reported before the source is read (the default one,
+// temp beside the export, saying to make it): the source here is not even XML, and a parse would
+// have said so first.
 TEST(CommandLine, UnusableOutputFolderIsReportedBeforeTheSourceIsRead) {
   ScratchDir dir;
   dir.Write("tree.xml", "<not xml");
@@ -150,7 +151,9 @@ TEST(CommandLine, UnusableOutputFolderIsReportedBeforeTheSourceIsRead) {
     const char* arguments;
     const char* message;
   } cases[] = {
-      {"tree.xml", "cannot write into temp/: the folder does not exist"},
+      {"tree.xml",
+       "cannot write into temp/: the folder does not exist; create a folder \"temp\" beside the "
+       "export tree.xml and run again"},
       {"--output-dir missing tree.xml", "cannot write into missing/: the folder does not exist"},
       {"--output-dir file tree.xml", "cannot write into file/: it is not a folder"},
   };
