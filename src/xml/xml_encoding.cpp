@@ -108,26 +108,19 @@ int Utf8ToWindows1251(unsigned char* out, int* outlen, const unsigned char* in, 
 
 // Registers the table under its first name, and its other names as aliases of that one, which
 // libxml2 looks up before anything else (its own converters and iconv).
-void Register(std::string_view names, xmlCharEncodingInputFunc input,
+void Register(const CodePage& page, xmlCharEncodingInputFunc input,
               xmlCharEncodingOutputFunc output) {
-  std::string first;
-  for (std::size_t at = 0; at < names.size();) {
-    const std::size_t end = std::min(names.find(' ', at), names.size());
-    std::string name(names.substr(at, end - at));
-    if (first.empty()) {
-      first = name;
-      xmlNewCharEncodingHandler(first.c_str(), input, output);
-    } else {
-      xmlAddEncodingAlias(first.c_str(), name.c_str());
-    }
-    at = end + 1;
+  const std::vector<std::string> names = NamesOf(page);
+  xmlNewCharEncodingHandler(names.front().c_str(), input, output);
+  for (std::size_t k = 1; k < names.size(); ++k) {
+    xmlAddEncodingAlias(names.front().c_str(), names[k].c_str());
   }
 }
 
 // Only windows-1251, the output's code page, is also written through its table.
 template <std::size_t... kPages>
 void RegisterCodePages(std::index_sequence<kPages...>) {
-  (Register(kCodePages[kPages].names, CodePageToUtf8<kPages>,
+  (Register(kCodePages[kPages], CodePageToUtf8<kPages>,
             kCodePages[kPages].names.starts_with("WINDOWS-1251 ") ? Utf8ToWindows1251 : nullptr),
    ...);
 }

@@ -16,16 +16,6 @@
 namespace tomil {
 namespace {
 
-std::vector<std::string> NamesOf(const CodePage& page) {
-  std::vector<std::string> names;
-  for (std::size_t at = 0; at < page.names.size();) {
-    const std::size_t end = std::min(page.names.find(' ', at), page.names.size());
-    names.emplace_back(page.names.substr(at, end - at));
-    at = end + 1;
-  }
-  return names;
-}
-
 // The code point iconv makes of one byte, or 0 where it refuses the byte.
 char32_t IconvCharacter(iconv_t converter, unsigned char byte) {
   char in = static_cast<char>(byte);

@@ -17,16 +17,6 @@
 namespace tomil::xml_internal {
 namespace {
 
-std::vector<std::string> NamesOf(const CodePage& page) {
-  std::vector<std::string> names;
-  for (std::size_t at = 0; at < page.names.size();) {
-    const std::size_t end = std::min(page.names.find(' ', at), page.names.size());
-    names.emplace_back(page.names.substr(at, end - at));
-    at = end + 1;
-  }
-  return names;
-}
-
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
