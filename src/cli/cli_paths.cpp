@@ -13,7 +13,7 @@ CliPaths DeriveCliPaths(const std::string& source, const std::optional<std::stri
   if (paths.OutputDir.empty() || !platform::IsFolderDelimiter(paths.OutputDir.back())) {
     paths.OutputDir += platform::FolderSeparator();
   }
-  paths.SummaryPath = paths.OutputDir + source.substr(folder_length);
+  paths.SummaryPath = platform::JoinPath(paths.OutputDir, source.substr(folder_length));
   CheckOutputPaths(paths.OutputDir, paths.SummaryPath);
   return paths;
 }

@@ -142,7 +142,7 @@ void StartPersonDocument(ConversionState& state, const XmlNode& person) {
 // "1.xml" and a person "1").
 std::string PersonDocumentPath(const ConversionState& state, Pass& pass) {
   const std::string name = state.PersonId + ".xml";
-  const std::string path = state.OutputDir + name;
+  const std::string path = platform::JoinPath(state.OutputDir, name);
   const std::string problem = OutputNameProblem(name);
   if (!problem.empty()) {
     // TRANSLATORS: %2$s says what is wrong with the id as a file name.

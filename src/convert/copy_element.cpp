@@ -52,7 +52,7 @@ std::string PicturePath(const ConversionState& state, const XmlNode& source) {
     throw FileError(Format(Translate("cannot write the picture \"%1$s\" in %2$s: its name %3$s"),
                            name, state.OutputDir, problem));
   }
-  std::string path = state.OutputDir + name;
+  std::string path = platform::JoinPath(state.OutputDir, name);
   platform::CheckPathLimits(path);
   return path;
 }
@@ -137,7 +137,7 @@ void ExtractPicture(const ConversionState& state, Pass& pass, const XmlNode& sou
   // The same element written to the same file, with nothing written there since: the file
   // already holds exactly these bytes.
   const std::string found = FileNameFound(state, pass, path);
-  if (!pass.Pictures.Record(state.OutputDir + found, source.Identity())) return;
+  if (!pass.Pictures.Record(platform::JoinPath(state.OutputDir, found), source.Identity())) return;
   StoreText text = source.SharedText();
   const std::size_t size = text.Size();
   SubmitFileOutput(

@@ -98,7 +98,8 @@ bool NoteFile(const ConversionState& state, Pass& pass, const std::string& path,
   }
   // A picture written there is written again where it is met next; a file written for the first
   // time has none to forget.
-  if (kind != FileWriter::Kind::Picture) pass.Pictures.Forget(state.OutputDir + std::string(file));
+  if (kind != FileWriter::Kind::Picture)
+    pass.Pictures.Forget(platform::JoinPath(state.OutputDir, file));
   return false;
 }
 

@@ -12,7 +12,7 @@ namespace tomil {
 
 void CheckOutputPaths(const std::string& output_dir, const std::string& summary_path) {
   platform::CheckPathLimits(output_dir);
-  platform::CheckPathLimits(output_dir + kLockFileName);
+  platform::CheckPathLimits(platform::JoinPath(output_dir, kLockFileName));
   const std::string problem = platform::FileNameProblem(platform::FileNamePart(summary_path));
   if (!problem.empty()) {
     // TRANSLATORS: %2$s says what is wrong with the name.

@@ -15,4 +15,11 @@ std::string_view FolderPart(std::string_view path) {
 
 std::string_view FileNamePart(std::string_view path) { return path.substr(FolderPartLength(path)); }
 
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && !IsFolderDelimiter(path.back())) path += FolderSeparator();
+  path += name;
+  return path;
+}
+
 }  // namespace tomil::platform

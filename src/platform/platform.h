@@ -28,6 +28,9 @@ std::size_t FolderPartLength(std::string_view path);
 // it; both are views into path.
 std::string_view FolderPart(std::string_view path);
 std::string_view FileNamePart(std::string_view path);
+// The path of name in folder: folder, a separator unless folder is empty or already ends with a
+// delimiter, then name.
+std::string JoinPath(std::string_view folder, std::string_view name);
 
 // What an open file is, as far as reading it whole goes: only a regular file has an end that is
 // known and reached without waiting.
@@ -110,7 +113,7 @@ class Folder {
   // The path it was opened at, ending with a delimiter unless it is empty (the working folder):
   // what messages name.
   const std::string& Path() const { return path_; }
-  std::string PathOf(std::string_view name) const { return path_ + std::string(name); }
+  std::string PathOf(std::string_view name) const { return JoinPath(path_, name); }
   std::intptr_t Handle() const { return handle_; }
 
  private:

@@ -1,7 +1,9 @@
-// The folder and file-name parts of a path, split at the platform's last folder delimiter.
+// The folder and file-name parts of a path, split at the platform's last folder delimiter, and a
+// name joined to a folder.
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -35,6 +37,20 @@ TEST(PathPartsTest, SplitsAtTheLastFolderDelimiter) {
     EXPECT_EQ(FolderPart(row.path), row.folder);
     EXPECT_EQ(FileNamePart(row.path), row.file);
   }
+}
+
+// A separator only where the folder does not already end with a delimiter: every output's path is
+// made this way, from folders given with and without one.
+TEST(PathPartsTest, JoinsANameToAFolderWithOneDelimiter) {
+  const std::string separator(1, FolderSeparator());
+  EXPECT_EQ(JoinPath("temp", "1.xml"), "temp" + separator + "1.xml");
+  EXPECT_EQ(JoinPath("temp/", "1.xml"), "temp/1.xml");
+  EXPECT_EQ(JoinPath("", "1.xml"), "1.xml");
+  EXPECT_EQ(JoinPath("/", "1.xml"), "/1.xml");
+#ifdef _WIN32
+  EXPECT_EQ(JoinPath(R"(C:	emp\)", "1.xml"), R"(C:	emp.xml)");
+  EXPECT_EQ(JoinPath("C:", "1.xml"), "C:1.xml");
+#endif
 }
 
 }  // namespace
