@@ -48,7 +48,9 @@ TEST(PathPartsTest, JoinsANameToAFolderWithOneDelimiter) {
   EXPECT_EQ(JoinPath("", "1.xml"), "1.xml");
   EXPECT_EQ(JoinPath("/", "1.xml"), "/1.xml");
 #ifdef _WIN32
-  EXPECT_EQ(JoinPath(R"(C:	emp\)", "1.xml"), R"(C:	emp.xml)");
+  EXPECT_EQ(JoinPath(R"(C:\temp\)", "1.xml"), R"(C:\temp\1.xml)");
+  EXPECT_EQ(JoinPath(R"(C:\temp)", "1.xml"), R"(C:\temp\1.xml)");
+  EXPECT_EQ(JoinPath("C:/temp/", "1.xml"), "C:/temp/1.xml");
   EXPECT_EQ(JoinPath("C:", "1.xml"), "C:1.xml");
 #endif
 }
