@@ -157,11 +157,12 @@ TEST(OutputQueue, SubmitWaitsWhileTooMuchIsPendingAndTakesAnOversizedJobAlone) {
     return first_done.load();
   });
   ASSERT_EQ(first_started.wait_for(std::chrono::seconds(30)), std::future_status::ready)
-      << "a submitter waiting for room leaves the worker asleep";
+      << "the first job never began: the second Submit went in without waiting for room, or "
+         "waited leaving the worker asleep";
   release.set_value();
   EXPECT_TRUE(second.get()) << "the second job went in before the first had run";
-  queue.Submit(10 * kLimit,
-               [&] { ++done; });  // larger than the limit: runs once the queue is empty
+  // Larger than the limit: runs once the queue is empty.
+  queue.Submit(10 * kLimit, [&] { ++done; });
   queue.Drain();
   EXPECT_EQ(done, 3);
 }
