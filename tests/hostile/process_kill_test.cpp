@@ -245,7 +245,7 @@ TEST(StopWhileReading, EndsTheRunAtOnceLeavingTheFolderAsItWas) {
     const StoppedRun run = StopOnceTheFolderIsHeld(arguments, root.Path(), output, signal);
 
     ASSERT_EQ(run.outcome.exit_status, 128 + signal) << run.outcome.errors;
-    // The reading stops within a block or two of the source, of 80 MB.
+    // The reading stops within a block or two of the source, of 70 MB.
     ASSERT_GE(run.read_after_signal, 0);
     EXPECT_LT(run.read_after_signal, 8 << 20) << "bytes read after the signal";
     EXPECT_EQ(FilesIn(output), before);
