@@ -133,8 +133,9 @@ TEST(OutputQueue, FailureBeforeAStopIsTheOneTold) {
 }
 
 // A Submit that finds no room wakes the worker (which would otherwise wait for a batch, and the
-// submitter with it) and returns only once the job before has run. The first job goes on only
-// once the worker has started it, which a submitter that did not wait would never bring about.
+// submitter with it) and returns only once the job before has run. The first job, one small job
+// alone, is not worth waking the worker for, so that it begins only once the second submitter
+// waits; it goes on only once it has begun, so that the second Submit surely finds no room.
 TEST(OutputQueue, SubmitWaitsWhileTooMuchIsPendingAndTakesAnOversizedJobAlone) {
   constexpr std::size_t kLimit = 100;
   constexpr std::size_t kMoreThanHalf = kLimit / 2 + 1;
