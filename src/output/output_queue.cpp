@@ -6,8 +6,7 @@ namespace tomil {
 namespace {
 
 // Waking the idle worker costs the submitter a system call and the worker a switch; a batch of
-// small jobs (person documents of a few kilobytes) is worth one wake, not one each.
-constexpr std::size_t kWakeJobs = 32;
+// small jobs is worth one wake (OutputQueue::kWakeJobs), and so is this much of them.
 constexpr std::size_t kWakeCost = 1 << 20;
 // A submitter waiting for the last jobs releases those that ran in batches of this many.
 constexpr std::size_t kReleaseJobs = 256;
@@ -84,7 +83,7 @@ bool OutputQueue::WorthWaking() const {
 
 bool OutputQueue::Behind() const {
   MutexLock lock(mutex_);
-  return jobs_.size() > 2 * kWakeJobs;
+  return jobs_.size() > kBehindJobs;
 }
 
 bool OutputQueue::Drained() const { return !running_ && (jobs_.empty() || failure_); }

@@ -43,9 +43,15 @@ class OutputQueue {
   // Whether it was queued.
   bool TrySubmit(std::size_t cost, std::function<void()> job) EXCLUDES(mutex_);
 
-  // Whether more jobs wait than the worker takes in one batch: it is busy, and falling behind the
-  // submitter, who may do part of the next job's work itself.
+  // Whether more than kBehindJobs wait: it is busy, and falling behind the submitter, who may do
+  // part of the next job's work itself.
   bool Behind() const EXCLUDES(mutex_);
+
+  // Jobs that the idle worker is woken for at once (small ones: person documents of a few
+  // kilobytes are worth one wake a batch, not one each).
+  static constexpr std::size_t kWakeJobs = 32;
+  // More than one batch waiting twice over is falling behind.
+  static constexpr std::size_t kBehindJobs = 2 * kWakeJobs;
 
   // Waits until every submitted job has run, or was dropped; throws the first failure (or
   // Interrupted, where a stop dropped jobs), if any.

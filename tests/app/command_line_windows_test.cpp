@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/process_windows.h"
 #include "text/wide_text.h"
 
 namespace tomil {
@@ -19,34 +20,10 @@ using ::testing::IsEmpty;
 // Starts the echoing program with the arguments part of a command line and returns the lines it
 // printed.
 std::vector<std::string> ArgumentsOf(const std::string& arguments) {
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE read_end = nullptr;
-  HANDLE write_end = nullptr;
-  EXPECT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
-  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = write_end;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process{};
-  std::wstring line = Widen("\"" TOMIL_ECHO_ARGUMENTS_PATH "\" " + arguments);
-  EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                             &startup, &process));
-  CloseHandle(write_end);
-
-  std::string output;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    output.append(buffer, got);
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  CloseHandle(read_end);
-
+  const testing::ProcessOutcome outcome = testing::RunProcess(
+      Widen("\"" TOMIL_ECHO_ARGUMENTS_PATH "\" " + arguments), {}, testing::ErrorsTo::TheTest);
+  EXPECT_TRUE(outcome.started);
+  const std::string& output = outcome.output;
   std::vector<std::string> lines;
   for (std::size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos;
        start = end + 1) {

@@ -22,6 +22,7 @@
 #include "app/window_sources.h"
 #include "base/utf8_path.h"
 #include "output/own_files.h"
+#include "testing/family_export.h"
 #include "testing/scratch_dir.h"
 #include "text/wide_text.h"
 
@@ -35,17 +36,9 @@ using testing::ScratchDir;
 
 constexpr auto kTimeout = std::chrono::seconds(60);
 
-constexpr std::string_view kFourPersons = R"(<?xml version="1.0" encoding="UTF-8"?>
-<tomilrecord date="2024-05-01">
-  <tree file="family.tre" root="1"/>
-  <Pers>
-    <p id="1" x1="10"><name>Анна</name><spouse id="2"><child id="3"/></spouse></p>
-    <p id="2"><name>Борис</name><spouse id="1"><child id="3"/></spouse></p>
-    <p id="3" x1="5"><name>Клара</name><father id="2"/><mother id="1"/></p>
-    <p id="4" x1="0"><name>Дмитрий</name></p>
-  </Pers>
-</tomilrecord>
-)";
+// The family, and Дмитрий, whose x1 of 0 leaves him out where the placed persons are selected.
+const std::string kFourPersons =
+    testing::FamilyExport("    <p id=\"4\" x1=\"0\"><name>Дмитрий</name></p>\n");
 
 // Waits until condition holds, for at most kTimeout; says whether it came to hold.
 bool WaitFor(const std::function<bool()>& condition) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/family_export.h"
 #include "testing/scratch_dir.h"
 
 namespace tomil {
@@ -17,17 +18,6 @@ namespace {
 using testing::ScratchDir;
 
 constexpr int kTimeoutMs = 60000;
-
-constexpr std::string_view kSource = R"(<?xml version="1.0" encoding="UTF-8"?>
-<tomilrecord date="2024-05-01">
-  <tree file="family.tre" root="1"/>
-  <Pers>
-    <p id="1" x1="10"><name>Анна</name><spouse id="2"><child id="3"/></spouse></p>
-    <p id="2"><name>Борис</name><spouse id="1"><child id="3"/></spouse></p>
-    <p id="3" x1="5"><name>Клара</name><father id="2"/><mother id="1"/></p>
-  </Pers>
-</tomilrecord>
-)";
 
 // Runs the window program from the folder given and expects it to end by itself with status 0.
 void Convert(const std::filesystem::path& folder, const std::string& program,
@@ -57,7 +47,7 @@ TEST(WindowProgramTest, ConvertsItsFirstArgumentAndEndsByItself) {
        {std::string("data/family.xml"), dir.File("data/family.xml")}) {
     SCOPED_TRACE(argument);
     std::filesystem::remove_all(dir.Path() / "data");
-    dir.Write("data/family.xml", kSource);
+    dir.Write("data/family.xml", testing::FamilyExport());
     std::filesystem::create_directories(dir.Path() / "data" / "temp");
     const bool absolute = argument.starts_with('/');
 

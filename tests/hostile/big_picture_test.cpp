@@ -1,10 +1,12 @@
-// A single picture of 100 MB, as one Base64 text of 140 MB: the program converts it in one piece,
-// writes exactly the decoded bytes, and holds no more than a few copies of it in memory.
+// A single picture of 100 MB, as one Base64 text of 140 MB: the program converts it in one piece
+// and writes exactly the decoded bytes. How much memory it takes for that, and for a document of
+// 300 MB, is measured by bench/run (its picture-MB and blowup-MB trees), not here.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "convert/pass.h"
 #include "hostile/hostile_support.h"
 #include "output/atomic_file.h"
 
@@ -23,34 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kPictureBytes = 100 * 1024 * 1024;
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TOMIL_ADDRESS_SANITIZER 1
-#endif
-#if __has_feature(thread_sanitizer)
-#define TOMIL_THREAD_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TOMIL_ADDRESS_SANITIZER 1
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define TOMIL_THREAD_SANITIZER 1
-#endif
-
-#ifdef TOMIL_ADDRESS_SANITIZER
-// AddressSanitizer keeps freed blocks out of use, up to 256 MB, to catch late reads of them.
-constexpr long kSanitizerAllowance = 256L * 1024 * 1024;
-#else
-constexpr long kSanitizerAllowance = 0;
-#endif
-#ifdef TOMIL_THREAD_SANITIZER
-// ThreadSanitizer's shadow memory is several times the program's own: the peak says nothing.
-constexpr bool kPeakMemoryTells = false;
-#else
-constexpr bool kPeakMemoryTells = true;
-#endif
-
 // The picture repeats one block of random bytes; 12,288 bytes are 16,384 Base64 characters.
 constexpr std::size_t kBlockBytes = 12'288;
 
@@ -108,13 +83,12 @@ void ExpectRepeatedBlock(const fs::path& picture, const std::string& block) {
   EXPECT_EQ(offset, kPictureBytes);
 }
 
-TEST(BigPicture, OneHundredMegabytesOfBase64DecodeIntoThePictureWithBoundedMemory) {
+TEST(BigPicture, OneHundredMegabytesOfBase64DecodeIntoThePicture) {
   ScratchDir root;
   const RunPaths paths(root.Path());
   fs::create_directory(paths.output);
   const std::string block = RandomBlock();
   WriteSourceWithPicture(paths.source, block);
-  const auto source_bytes = static_cast<long>(fs::file_size(paths.source));
 
   const CliOutcome outcome = WaitForCli(StartCli({"--quiet", "tree.xml"}, root.Path()));
 
@@ -123,12 +97,6 @@ TEST(BigPicture, OneHundredMegabytesOfBase64DecodeIntoThePictureWithBoundedMemor
   ExpectRepeatedBlock(paths.output / "p_big.jpg", block);
   EXPECT_THAT(FileNames(paths.output), ::testing::ElementsAre("1.xml", "p_big.jpg", "tree.xml"));
   ExpectCleanOutput(paths.output);
-  // The parsed text and the decoded bytes fit in three times the source; a copy too many, or
-  // a buffer that doubles past need, would not.
-  if (kPeakMemoryTells) {
-    EXPECT_LT(outcome.peak_kilobytes * 1024, 3 * source_bytes + kSanitizerAllowance)
-        << "peak memory " << outcome.peak_kilobytes / 1024 << " MB";
-  }
 }
 
 // A source in which person "a" references the 1 MB person "big" references times.
@@ -141,8 +109,7 @@ void WriteBlowUpSource(const fs::path& source, int references) {
 }
 
 // A 1 MB person referenced 300 times by another: a 300 MB person document from a source of 1 MB.
-// It goes to the disk in pieces as it is built; held whole it would take twice its size.
-TEST(BigDocument, ThreeHundredMegabyteDocumentFromAOneMegabyteSourceWithBoundedMemory) {
+TEST(BigDocument, ThreeHundredMegabyteDocumentFromAOneMegabyteSource) {
   ScratchDir root;
   const RunPaths paths(root.Path());
   fs::create_directory(paths.output);
@@ -153,44 +120,34 @@ TEST(BigDocument, ThreeHundredMegabyteDocumentFromAOneMegabyteSourceWithBoundedM
   ASSERT_EQ(outcome.exit_status, 0) << outcome.errors;
   EXPECT_GT(fs::file_size(paths.output / "a.xml"), 300u << 20);
   ExpectCleanOutput(paths.output);
-  if (kPeakMemoryTells) {
-    EXPECT_LT(outcome.peak_kilobytes * 1024, (150L << 20) + kSanitizerAllowance)
-        << "peak memory " << outcome.peak_kilobytes / 1024 << " MB";
-  }
 }
 
-// A disk that takes its time over every large write.
+// A disk that takes its time over every large write, and notes the largest.
 class SlowDisk : public Env {
  public:
   long Write(int fd, const void* data, std::size_t size) override {
     if (size >= (1u << 20)) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    largest = std::max(largest.load(), size);
     return Env::Write(fd, data, size);
   }
+  std::atomic<std::size_t> largest{0};
 };
 
-long PeakResidentBytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss * 1024L;
-}
-
 // The pieces of a large document wait for a slow disk in the output queue only up to its limit;
-// beyond it the pass waits, instead of holding the document in the queue.
+// beyond it the pass waits, instead of holding the document in the queue: the document reaches
+// the disk whole, in pieces none larger than that limit.
 TEST(BigDocument, APassWaitsForASlowDiskInsteadOfHoldingTheDocument) {
   ScratchDir root;
   const RunPaths paths(root.Path());
   fs::create_directory(paths.output);
   WriteBlowUpSource(paths.source, 300);
   SlowDisk disk;
-  const long before = PeakResidentBytes();
 
   ASSERT_EQ(Convert(paths, false, disk), std::nullopt);
 
   EXPECT_GT(fs::file_size(paths.output / "a.xml"), 300u << 20);
-  if (kPeakMemoryTells) {
-    EXPECT_LT(PeakResidentBytes() - before, (150L << 20) + kSanitizerAllowance)
-        << "peak memory grew by " << (PeakResidentBytes() - before) / (1 << 20) << " MB";
-  }
+  EXPECT_LE(disk.largest, Pass::kMaxPendingOutput);
+  ExpectCleanOutput(paths.output);
 }
 
 }  // namespace

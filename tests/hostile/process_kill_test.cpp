@@ -173,10 +173,6 @@ void WriteManyPersons(const fs::path& path, int persons) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // How many bytes the process has read so far, by the system's count; an ended process that is not
 // yet reaped still tells.
 long long BytesRead(pid_t pid) {
@@ -189,13 +185,22 @@ long long BytesRead(pid_t pid) {
   return -1;
 }
 
-// How one stopped run went: its outcome, the seconds from the signal to its end, and the bytes it
-// read after the signal.
+// How one stopped run went: its outcome, and the bytes it read after the signal.
 struct StoppedRun {
   CliOutcome outcome;
-  double seconds = 0;
   long long read_after_signal = -1;
 };
+
+// Waits for the process to end, for a minute at the most, which no stop that works comes near;
+// whether it ended. It is not reaped.
+bool EndsWithinAMinute(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (IsRunning(pid)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 // Starts the program and sends it signal once it holds its output folder, which it takes after
 // watching for signals and before reading the source.
@@ -207,11 +212,12 @@ StoppedRun StopOnceTheFolderIsHeld(const std::vector<std::string>& arguments,
   while (!fs::exists(output / kLockFileName) && IsRunning(running.pid)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  const auto signalled = std::chrono::steady_clock::now();
   ::kill(running.pid, signal);
   const long long read_when_signalled = BytesRead(running.pid);
-  while (IsRunning(running.pid)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  run.seconds = SecondsSince(signalled);
+  if (!EndsWithinAMinute(running.pid)) {
+    ADD_FAILURE() << "the program goes on a minute after the signal";
+    ::kill(running.pid, SIGKILL);
+  }
   if (read_when_signalled >= 0)
     run.read_after_signal = BytesRead(running.pid) - read_when_signalled;
   run.outcome = WaitForCli(running);
@@ -220,30 +226,31 @@ StoppedRun StopOnceTheFolderIsHeld(const std::vector<std::string>& arguments,
 
 // A stop signal while the source is read ends the run there, not once the whole source is read:
 // it exits with 128 plus the signal's number, having written nothing and left no temporary file
-// and no lock. One source and one whole run for the three signals.
+// and no lock, and the summary of an earlier run is untouched. What it read after the signal, by
+// the system's count, tells that it stopped reading at once, whatever the machine's speed.
 TEST(StopWhileReading, EndsTheRunAtOnceLeavingTheFolderAsItWas) {
   ScratchDir root;
   const fs::path output = root.Path() / "temp";
   fs::create_directories(output);
-  WriteManyPersons(root.Path() / "tree.xml", 2'000'000);
   const std::vector<std::string> arguments{"--quiet", "--placed", "tree.xml"};
-  const auto start = std::chrono::steady_clock::now();
-  const CliOutcome whole = WaitForCli(StartCli(arguments, root.Path()));
-  const double whole_run_seconds = SecondsSince(start);
-  ASSERT_EQ(whole.exit_status, 0) << whole.errors;
+  WriteManyPersons(root.Path() / "tree.xml", 3);
+  const CliOutcome earlier = WaitForCli(StartCli({"--quiet", "tree.xml"}, root.Path()));
+  ASSERT_EQ(earlier.exit_status, 0) << earlier.errors;
   const std::map<std::string, std::string> before = FilesIn(output);
+  ASSERT_TRUE(before.contains("tree.xml"));
+  WriteManyPersons(root.Path() / "tree.xml", 2'000'000);
 
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sigabbrev_np(signal));
     const StoppedRun run = StopOnceTheFolderIsHeld(arguments, root.Path(), output, signal);
 
     ASSERT_EQ(run.outcome.exit_status, 128 + signal) << run.outcome.errors;
-    // The reading stops within a block or two of the source, whatever the machine's speed.
+    // The reading stops within a block or two of the source, of 70 MB.
     ASSERT_GE(run.read_after_signal, 0);
     EXPECT_LT(run.read_after_signal, 8 << 20) << "bytes read after the signal";
-    EXPECT_LT(run.seconds, whole_run_seconds / 2)
-        << "a whole run takes " << whole_run_seconds << " seconds";
     EXPECT_EQ(FilesIn(output), before);
+    EXPECT_THAT(LeftTemporaries(output), ::testing::IsEmpty());
+    EXPECT_FALSE(fs::exists(output / kLockFileName));
   }
 }
 

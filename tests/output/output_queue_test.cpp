@@ -132,27 +132,44 @@ TEST(OutputQueue, FailureBeforeAStopIsTheOneTold) {
   EXPECT_THROW(queue.Drain(), FileError);
 }
 
+// A Submit that finds no room wakes the worker (which would otherwise wait for a batch, and the
+// submitter with it) and returns only once the job before has run. The first job, one small job
+// alone, is not worth waking the worker for, so that it begins only once the second submitter
+// waits; it goes on only once it has begun, so that the second Submit surely finds no room.
 TEST(OutputQueue, SubmitWaitsWhileTooMuchIsPendingAndTakesAnOversizedJobAlone) {
-  OutputQueue queue(100);
+  constexpr std::size_t kLimit = 100;
+  constexpr std::size_t kMoreThanHalf = kLimit / 2 + 1;
+  OutputQueue queue(kLimit);
+  std::promise<void> started;
+  std::future<void> first_started = started.get_future();
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> first_done{false};
   std::atomic<int> done{0};
-  queue.Submit(60, [&] {
+  queue.Submit(kMoreThanHalf, [&] {
+    started.set_value();
     released.wait();
+    first_done = true;
     ++done;
   });
-  auto second = std::async(std::launch::async, [&] { queue.Submit(60, [&] { ++done; }); });
-  EXPECT_EQ(second.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
-      << "the second job fits only after the first has run";
+  EXPECT_FALSE(queue.TrySubmit(kMoreThanHalf, [&] { ++done; })) << "no room for a second one";
+  auto second = std::async(std::launch::async, [&] {
+    queue.Submit(kMoreThanHalf, [&] { ++done; });
+    return first_done.load();
+  });
+  ASSERT_EQ(first_started.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "the first job never began: the second Submit went in without waiting for room, or "
+         "waited leaving the worker asleep";
   release.set_value();
-  second.get();
-  queue.Submit(1000, [&] { ++done; });  // larger than the limit: runs once the queue is empty
+  EXPECT_TRUE(second.get()) << "the second job went in before the first had run";
+  // Larger than the limit: runs once the queue is empty.
+  queue.Submit(10 * kLimit, [&] { ++done; });
   queue.Drain();
   EXPECT_EQ(done, 3);
 }
 
-// Behind tells the submitter that the worker has more waiting than one batch (32 jobs) twice over.
-TEST(OutputQueue, IsBehindOnlyWhileMoreJobsWaitThanTwoBatches) {
+// Behind tells the submitter that more jobs wait than the worker is known to keep up with.
+TEST(OutputQueue, IsBehindOnlyWhileMoreThanItsLimitOfJobsWait) {
   OutputQueue queue(1 << 20);
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
@@ -161,8 +178,8 @@ TEST(OutputQueue, IsBehindOnlyWhileMoreJobsWaitThanTwoBatches) {
     started.set_value();
     released.wait();
   });
-  for (int i = 0; i < 64; ++i) queue.Submit(1, [] {});
-  started.get_future().wait();  // the first job runs; 64 wait
+  for (std::size_t i = 0; i < OutputQueue::kBehindJobs; ++i) queue.Submit(1, [] {});
+  started.get_future().wait();  // the first job runs; kBehindJobs wait
   EXPECT_FALSE(queue.Behind());
   queue.Submit(1, [] {});
   EXPECT_TRUE(queue.Behind());

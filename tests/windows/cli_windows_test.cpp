@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/utf8_path.h"
+#include "testing/process_windows.h"
 #include "testing/scratch_dir.h"
 #include "text/wide_text.h"
 
@@ -30,42 +31,13 @@ constexpr const char* kTree =
     "<p id=\"x\"><name>a</name></p><p id=\"y\"><name>b</name></p>"
     "</Pers></tomilrecord>";
 
-struct Outcome {
-  DWORD status = 0;
-  std::string messages;  // standard output and standard error
-};
-
-// Starts the program with the arguments part of a command line, in folder, and waits for its end.
-Outcome RunCli(const std::string& arguments, const std::filesystem::path& folder) {
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE read_end = nullptr;
-  HANDLE write_end = nullptr;
-  EXPECT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
-  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = write_end;
-  startup.hStdError = write_end;
-  PROCESS_INFORMATION process{};
+// Starts the program with the arguments part of a command line, in folder, and waits for its end:
+// its exit status, and what it said on standard output and standard error.
+testing::ProcessOutcome RunCli(const std::string& arguments, const std::filesystem::path& folder) {
   const std::filesystem::path program = std::filesystem::absolute(TOMIL_CLI_PATH);
-  std::wstring line = L"\"" + program.wstring() + L"\" " + Widen(arguments);
-  EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                             folder.wstring().c_str(), &startup, &process));
-  CloseHandle(write_end);
-
-  Outcome outcome;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    outcome.messages.append(buffer, got);
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  GetExitCodeProcess(process.hProcess, &outcome.status);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  CloseHandle(read_end);
+  testing::ProcessOutcome outcome =
+      testing::RunProcess(L"\"" + program.wstring() + L"\" " + Widen(arguments), folder);
+  EXPECT_TRUE(outcome.started);
   return outcome;
 }
 
@@ -105,10 +77,10 @@ TEST(WindowsCommandLineProgram, PathFromTheRootWithForwardSlashesIsTheSource) {
   from_root.erase(0, 2);
   std::replace(from_root.begin(), from_root.end(), '\\', '/');
 
-  const Outcome outcome = RunCli("--quiet " + from_root, folder.Path());
+  const testing::ProcessOutcome outcome = RunCli("--quiet " + from_root, folder.Path());
 
-  EXPECT_EQ(outcome.status, 0u) << outcome.messages;
-  EXPECT_THAT(outcome.messages, IsEmpty());
+  EXPECT_EQ(outcome.status, 0u) << outcome.output;
+  EXPECT_THAT(outcome.output, IsEmpty());
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "data" / "temp" / "tree.xml"));
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "data" / "temp" / "x.xml"));
 }
@@ -119,11 +91,11 @@ TEST(WindowsCommandLineProgram, SourceNameThatWindowsWouldChangeIsRefusedBeforeA
   dir.Write("x.xml", kTree);
   std::filesystem::create_directory(dir.Path() / "temp");
   for (const char* source : {"\"x.xml \"", "x.xml.", "\"x.xml. \""}) {
-    const Outcome outcome = RunCli(source, dir.Path());
+    const testing::ProcessOutcome outcome = RunCli(source, dir.Path());
 
     EXPECT_EQ(outcome.status, 1u) << source;
-    EXPECT_THAT(outcome.messages, AllOf(HasSubstr("cannot write the summary temp\\x.xml"),
-                                        HasSubstr("ends with a dot or a blank")))
+    EXPECT_THAT(outcome.output, AllOf(HasSubstr("cannot write the summary temp\\x.xml"),
+                                      HasSubstr("ends with a dot or a blank")))
         << source;
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "temp")) << source;
   }
@@ -141,10 +113,11 @@ TEST(WindowsCommandLineProgram, SummaryPathOver259CharactersIsRefusedBeforeTheSo
   const std::string summary = Utf8FromPath(output) + "\\" + name;
   ASSERT_GT(summary.size(), 259u);
 
-  const Outcome outcome = RunCli("--output-dir " + Utf8FromPath(output) + " " + name, dir.Path());
+  const testing::ProcessOutcome outcome =
+      RunCli("--output-dir " + Utf8FromPath(output) + " " + name, dir.Path());
 
   EXPECT_EQ(outcome.status, 1u);
-  EXPECT_THAT(outcome.messages,
+  EXPECT_THAT(outcome.output,
               HasSubstr("cannot write " + summary + ": the path is longer than 259 characters"));
   EXPECT_TRUE(std::filesystem::is_empty(output));
 }
@@ -158,9 +131,10 @@ TEST(WindowsCommandLineProgram, VerbatimPathLongerThan259CharactersIsConverted) 
   const std::string verbatim = "\\\\?\\" + data;
   ASSERT_GT((verbatim + "\\temp\\tree.xml").size(), 259u);
 
-  const Outcome outcome = RunCli("--quiet \"" + verbatim + "\\tree.xml\"", dir.Path());
+  const testing::ProcessOutcome outcome =
+      RunCli("--quiet \"" + verbatim + "\\tree.xml\"", dir.Path());
 
-  EXPECT_EQ(outcome.status, 0u) << outcome.messages;
+  EXPECT_EQ(outcome.status, 0u) << outcome.output;
   for (const char* name : {"tree.xml", "x.xml", "y.xml"}) {
     EXPECT_TRUE(Exists(verbatim + "\\temp\\" + name)) << name;
   }
