@@ -131,7 +131,10 @@ TForm1::TForm1(WindowStart start, QWidget* parent)
 }
 
 // The pass's thread must be gone before the window it tells.
-TForm1::~TForm1() { run_.StopPass(); }
+TForm1::~TForm1() {
+  window_thread.AssertHeld();
+  run_.StopPass();
+}
 
 void TForm1::CreateControls() {
   // Created in tab order: Button1 first, so that it takes the focus when the window is activated.
@@ -140,8 +143,14 @@ void TForm1::CreateControls() {
   Button2 = MakeButton(this, QStringLiteral("Button2"), QRect(352, 112, 9, 9),
                        QStringLiteral("Закончмить"));
   setTabOrder(Button1, Button2);
-  connect(Button1, &QPushButton::clicked, this, [this] { run_.Button1Click(); });
-  connect(Button2, &QPushButton::clicked, this, [this] { run_.Button2Click(); });
+  connect(Button1, &QPushButton::clicked, this, [this] {
+    window_thread.AssertHeld();
+    run_.Button1Click();
+  });
+  connect(Button2, &QPushButton::clicked, this, [this] {
+    window_thread.AssertHeld();
+    run_.Button2Click();
+  });
 
   Label1 = MakeLabel(this, QStringLiteral("Label1"), QRect(16, 16, 102, 16),
                      QStringLiteral("Исходный файл"));
@@ -160,6 +169,7 @@ void TForm1::CreateControls() {
 }
 
 bool TForm1::event(QEvent* event) {
+  window_thread.AssertHeld();
   const bool handled = QWidget::event(event);
   switch (event->type()) {
     case QEvent::Show:
@@ -186,6 +196,7 @@ bool TForm1::event(QEvent* event) {
 // While the pass stops (after the person at hand), the caption says so: the window goes a moment
 // later, not at once.
 void TForm1::closeEvent(QCloseEvent* event) {
+  window_thread.AssertHeld();
   if (run_.CloseRequested()) return;
   event->ignore();
   // TRANSLATORS: %s is the window's caption, which ends in a blank.
@@ -249,9 +260,15 @@ void TForm1::ReportFailure(const std::string& message) {
 
 void TForm1::TakePendingInput() { QCoreApplication::processEvents(); }
 
+// The pass's thread posts the call; Qt makes it on the window's thread, the one this lives on.
 void TForm1::WakeWindowThread() {
   QMetaObject::invokeMethod(
-      this, [this] { run_.TakePassNews(); }, Qt::QueuedConnection);
+      this,
+      [this] {
+        window_thread.AssertHeld();
+        run_.TakePassNews();
+      },
+      Qt::QueuedConnection);
 }
 
 // Activation can come before the system has put the window on the screen (the offscreen platform

@@ -17,7 +17,8 @@ namespace tomil {
 // the run's paths and the person at hand, runs the pass on a thread of its own as soon as it is
 // first activated and closes itself when the pass is done. A failed pass is reported once, after
 // which the window stays open; Button1 runs the pass again. What the pass tells reaches the window
-// as queued calls on the window's thread.
+// as queued calls on the window's thread. Qt calls the window's handlers on the thread that made
+// it, which must play window_thread.
 class TForm1 : public QWidget, public WindowControls {
   Q_OBJECT
 
@@ -26,9 +27,9 @@ class TForm1 : public QWidget, public WindowControls {
   ~TForm1() override;
 
   // The program's exit status once the window has closed.
-  int ExitStatus() const { return run_.ExitStatus(); }
+  int ExitStatus() const REQUIRES(window_thread) { return run_.ExitStatus(); }
   // Whether a pass runs, its end not yet shown.
-  bool PassRunning() const { return run_.PassRunning(); }
+  bool PassRunning() const REQUIRES(window_thread) { return run_.PassRunning(); }
 
   void ShowPaths(const std::string& source, const std::string& summary) override;
   void ShowPosition(std::size_t position) override;
