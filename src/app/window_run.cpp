@@ -27,7 +27,7 @@ ThreadRole WindowRun::pass_thread_;
 WindowRun::WindowRun(WindowStart start, WindowControls& controls)
     : start_(std::move(start)), controls_(controls) {}
 
-// Destroyed on the window's thread, which the analysis does not check in a destructor.
+// Destroyed on the window's thread; a destructor cannot require a role, so it says where it runs.
 WindowRun::~WindowRun() {
   window_thread.AssertHeld();
   StopPass();
@@ -256,6 +256,7 @@ void WindowRun::Tell(PassNews news) {
   if (wake) controls_.WakeWindowThread();
 }
 
+// The pass waits while the window is that far behind, unless it is to stop.
 bool WindowRun::Backlogged() const { return news_.size() >= kNewsBacklog && !stop_; }
 
 void WindowRun::TakePassNews() {
