@@ -10,14 +10,15 @@ class QCloseEvent;
 class QEvent;
 class QLabel;
 class QPushButton;
+class QSocketNotifier;
 
 namespace tomil {
 
 // The converter's only window, in Qt's widgets. What it does, and when, is WindowRun's: it shows
 // the run's paths and the person at hand, runs the pass on a thread of its own as soon as it is
 // first activated and closes itself when the pass is done. A failed pass is reported once, after
-// which the window stays open; Button1 runs the pass again. What the pass tells reaches the window
-// as queued calls on the window's thread. Qt calls the window's handlers on the thread that made
+// which the window stays open; Button1 runs the pass again. The pass's thread wakes the window's
+// to take what the pass told. Qt calls the window's handlers on the thread that made
 // it, which must play window_thread.
 class TForm1 : public QWidget, public WindowControls {
   Q_OBJECT
@@ -51,6 +52,7 @@ class TForm1 : public QWidget, public WindowControls {
 
  private:
   void CreateControls();
+  void ConnectWake();
   void FitOuterSize();
   void WaitUntilOnScreen();
   void ShowPath(QLabel* label, const QString& path);
@@ -68,6 +70,10 @@ class TForm1 : public QWidget, public WindowControls {
   QString source_path_;
   QString summary_path_;
 
+  // The kernel's counter through which the pass's thread wakes the window's (-1: none could be
+  // made; Qt's queued call instead), and what tells the window's thread that it was written.
+  int wake_fd_ = -1;
+  QSocketNotifier* wake_ = nullptr;
   WindowRun run_;
   bool outer_size_fitted_ = false;
 };
