@@ -10,6 +10,7 @@
 #include "app/export_chooser.h"
 #include "app/main_window.h"
 #include "app/run_paths.h"
+#include "base/thread_role.h"
 #include "base/translation.h"
 #include "platform/platform.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
   tomil::WindowStart start;
   start.Arguments = tomil::CommandLineArguments(argc, argv);
   QApplication application(argc, argv);
+  // The window is made, and its events handled, on this thread.
+  const tomil::ThreadRoleScope window_thread(tomil::window_thread);
   // After Qt, which sets the whole locale from the environment as it starts.
   tomil::StartTranslation();
   if (start.Arguments.empty()) {

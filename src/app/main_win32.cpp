@@ -13,6 +13,7 @@
 #include "app/main_window_win32.h"
 #include "app/run_paths.h"
 #include "base/errors.h"
+#include "base/thread_role.h"
 #include "base/translation.h"
 #include "platform/platform.h"
 #include "text/wide_text.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     if (!chosen) return 0;
     start.Arguments.push_back(std::move(*chosen));
   }
+  // The window is made, and its messages handled, on this thread.
+  const tomil::ThreadRoleScope window_thread(tomil::window_thread);
   tomil::TForm1 Form1(GetModuleHandleW(nullptr), std::move(start));
   return tomil::RunWindow(Form1, SW_SHOWDEFAULT);
 }

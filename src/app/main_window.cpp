@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -12,8 +15,10 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
+#include <cstdint>
 #include <utility>
 
 #include "app/window_title.h"
@@ -128,10 +133,32 @@ TForm1::TForm1(WindowStart start, QWidget* parent)
   move(kWindowPosition);
   resize(kOuterSize);
   CreateControls();
+  ConnectWake();
+}
+
+// A write of the pass's thread to a counter of the kernel wakes the window's thread, which reads
+// it before it takes the news. Qt's queued call would do the same, but it hands over a call that
+// the pass's thread made and allocated under Qt's own lock, which ThreadSanitizer, Qt not being
+// built with it, cannot see: it would take every such hand-over for a race.
+void TForm1::ConnectWake() {
+  wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_fd_ < 0) return;
+  wake_ = new QSocketNotifier(static_cast<qintptr>(wake_fd_), QSocketNotifier::Read, this);
+  connect(wake_, &QSocketNotifier::activated, this, [this] {
+    window_thread.AssertHeld();
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t taken = read(wake_fd_, &count, sizeof count);
+    run_.TakePassNews();
+  });
 }
 
 // The pass's thread must be gone before the window it tells.
-TForm1::~TForm1() { run_.StopPass(); }
+TForm1::~TForm1() {
+  window_thread.AssertHeld();
+  run_.StopPass();
+  delete wake_;
+  if (wake_fd_ >= 0) ::close(wake_fd_);
+}
 
 void TForm1::CreateControls() {
   // Created in tab order: Button1 first, so that it takes the focus when the window is activated.
@@ -140,8 +167,14 @@ void TForm1::CreateControls() {
   Button2 = MakeButton(this, QStringLiteral("Button2"), QRect(352, 112, 9, 9),
                        QStringLiteral("Закончмить"));
   setTabOrder(Button1, Button2);
-  connect(Button1, &QPushButton::clicked, this, [this] { run_.Button1Click(); });
-  connect(Button2, &QPushButton::clicked, this, [this] { run_.Button2Click(); });
+  connect(Button1, &QPushButton::clicked, this, [this] {
+    window_thread.AssertHeld();
+    run_.Button1Click();
+  });
+  connect(Button2, &QPushButton::clicked, this, [this] {
+    window_thread.AssertHeld();
+    run_.Button2Click();
+  });
 
   Label1 = MakeLabel(this, QStringLiteral("Label1"), QRect(16, 16, 102, 16),
                      QStringLiteral("Исходный файл"));
@@ -160,6 +193,7 @@ void TForm1::CreateControls() {
 }
 
 bool TForm1::event(QEvent* event) {
+  window_thread.AssertHeld();
   const bool handled = QWidget::event(event);
   switch (event->type()) {
     case QEvent::Show:
@@ -186,6 +220,7 @@ bool TForm1::event(QEvent* event) {
 // While the pass stops (after the person at hand), the caption says so: the window goes a moment
 // later, not at once.
 void TForm1::closeEvent(QCloseEvent* event) {
+  window_thread.AssertHeld();
   if (run_.CloseRequested()) return;
   event->ignore();
   // TRANSLATORS: %s is the window's caption, which ends in a blank.
@@ -249,9 +284,18 @@ void TForm1::ReportFailure(const std::string& message) {
 
 void TForm1::TakePendingInput() { QCoreApplication::processEvents(); }
 
+// The pass's thread writes the counter, or posts the call, which Qt makes on the window's thread,
+// the one this lives on.
 void TForm1::WakeWindowThread() {
+  const std::uint64_t one = 1;
+  if (wake_fd_ >= 0 && write(wake_fd_, &one, sizeof one) == sizeof one) return;
   QMetaObject::invokeMethod(
-      this, [this] { run_.TakePassNews(); }, Qt::QueuedConnection);
+      this,
+      [this] {
+        window_thread.AssertHeld();
+        run_.TakePassNews();
+      },
+      Qt::QueuedConnection);
 }
 
 // Activation can come before the system has put the window on the screen (the offscreen platform

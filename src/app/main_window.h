@@ -10,14 +10,16 @@ class QCloseEvent;
 class QEvent;
 class QLabel;
 class QPushButton;
+class QSocketNotifier;
 
 namespace tomil {
 
 // The converter's only window, in Qt's widgets. What it does, and when, is WindowRun's: it shows
 // the run's paths and the person at hand, runs the pass on a thread of its own as soon as it is
 // first activated and closes itself when the pass is done. A failed pass is reported once, after
-// which the window stays open; Button1 runs the pass again. What the pass tells reaches the window
-// as queued calls on the window's thread.
+// which the window stays open; Button1 runs the pass again. The pass's thread wakes the window's
+// to take what the pass told. Qt calls the window's handlers on the thread that made
+// it, which must play window_thread.
 class TForm1 : public QWidget, public WindowControls {
   Q_OBJECT
 
@@ -26,9 +28,9 @@ class TForm1 : public QWidget, public WindowControls {
   ~TForm1() override;
 
   // The program's exit status once the window has closed.
-  int ExitStatus() const { return run_.ExitStatus(); }
+  int ExitStatus() const REQUIRES(window_thread) { return run_.ExitStatus(); }
   // Whether a pass runs, its end not yet shown.
-  bool PassRunning() const { return run_.PassRunning(); }
+  bool PassRunning() const REQUIRES(window_thread) { return run_.PassRunning(); }
 
   void ShowPaths(const std::string& source, const std::string& summary) override;
   void ShowPosition(std::size_t position) override;
@@ -50,6 +52,7 @@ class TForm1 : public QWidget, public WindowControls {
 
  private:
   void CreateControls();
+  void ConnectWake();
   void FitOuterSize();
   void WaitUntilOnScreen();
   void ShowPath(QLabel* label, const QString& path);
@@ -67,6 +70,10 @@ class TForm1 : public QWidget, public WindowControls {
   QString source_path_;
   QString summary_path_;
 
+  // The kernel's counter through which the pass's thread wakes the window's (-1: none could be
+  // made; Qt's queued call instead), and what tells the window's thread that it was written.
+  int wake_fd_ = -1;
+  QSocketNotifier* wake_ = nullptr;
   WindowRun run_;
   bool outer_size_fitted_ = false;
 };

@@ -208,6 +208,7 @@ TForm1::TForm1(HINSTANCE instance, WindowStart start)
 
 TForm1::~TForm1() {
   // The pass's thread must be gone before the window it tells.
+  window_thread.AssertHeld();
   run_.StopPass();
   if (form_ != nullptr) DestroyWindow(form_);
   if (taskbar_ != nullptr) taskbar_->Release();
@@ -317,7 +318,9 @@ LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LP
   return form->HandleMessage(message, wParam, lParam);
 }
 
+// The system calls a window's procedure on the thread that made the window.
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  window_thread.AssertHeld();
   if (taskbar_created_ != 0 && message == taskbar_created_) {
     ConnectTaskbar();
     return 0;

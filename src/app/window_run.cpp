@@ -21,10 +21,17 @@ constexpr double kReadingShare = 0.4;
 
 }  // namespace
 
+ThreadRole window_thread;
+ThreadRole WindowRun::pass_thread_;
+
 WindowRun::WindowRun(WindowStart start, WindowControls& controls)
     : start_(std::move(start)), controls_(controls) {}
 
-WindowRun::~WindowRun() { StopPass(); }
+// Destroyed on the window's thread; a destructor cannot require a role, so it says where it runs.
+WindowRun::~WindowRun() {
+  window_thread.AssertHeld();
+  StopPass();
+}
 
 void WindowRun::FormActivate() {
   if (activated_) return;
@@ -94,12 +101,21 @@ void WindowRun::Button1Click() {
     if (!taking_) TakeNextExport();
     return;
   }
+  StartPass();
+}
+
+// Everything the pass reads of the window's run is written before its thread starts; the folder it
+// writes into is handed to it, the window's thread keeps its own until it joined the pass's thread.
+void WindowRun::StartPass() {
   if (pass_.joinable()) pass_.join();
   running_ = true;
   closing_ = false;
   outcome_ = PassNews(PassNews::Kind::Finished);
   stop_ = false;
-  pass_ = std::thread([this] { RunPass(); });
+  pass_ = std::thread([this, folder = output_folder_.get(), held = output_lock_ != nullptr] {
+    const ThreadRoleScope role(pass_thread_);
+    RunPass(folder, held);
+  });
 }
 
 // A click of the user's on the idle window: the exports that failed run again, in turn, the one
@@ -171,20 +187,20 @@ void WindowRun::StopPass() {
 // A pass waiting for the window to take its news goes on at once, to meet the stop.
 void WindowRun::RequestStop() {
   {
-    const std::lock_guard lock(news_mutex_);
+    const MutexLock lock(news_mutex_);
     stop_ = true;
   }
-  news_taken_.notify_all();
+  news_taken_.SignalAll();
 }
 
 // The pass's thread: everything the pass tells, and how it ended, goes to the window's thread as
 // news; the state is the pass's until the news of its end is out.
-void WindowRun::RunPass() {
+void WindowRun::RunPass(Folder* output_folder, bool output_folder_held) {
   try {
     ConvertTree(state_, {.Listener = this,
                          .StopRequested = &stop_,
-                         .OutputFolder = output_folder_.get(),
-                         .OutputFolderHeld = output_lock_ != nullptr,
+                         .OutputFolder = output_folder,
+                         .OutputFolderHeld = output_folder_held,
                          .System = start_.System});
   } catch (const Interrupted&) {
     Tell(PassNews(PassNews::Kind::Interrupted));
@@ -196,20 +212,28 @@ void WindowRun::RunPass() {
 }
 
 void WindowRun::SourceRead(std::uint64_t bytes, std::uint64_t total) {
+  pass_thread_.AssertHeld();
   PassNews news(PassNews::Kind::Read, static_cast<std::size_t>(bytes));
   news.of = total;
   Tell(std::move(news));
 }
 
 void WindowRun::PersonStarted(std::size_t position, std::size_t count) {
+  pass_thread_.AssertHeld();
   PassNews news(PassNews::Kind::Position, position);
   news.of = count;
   Tell(std::move(news));
 }
 
-void WindowRun::BusyChanged(bool busy) { Tell(PassNews(PassNews::Kind::Busy, 0, busy)); }
+void WindowRun::BusyChanged(bool busy) {
+  pass_thread_.AssertHeld();
+  Tell(PassNews(PassNews::Kind::Busy, 0, busy));
+}
 
-void WindowRun::Finished() { Tell(PassNews(PassNews::Kind::Finished)); }
+void WindowRun::Finished() {
+  pass_thread_.AssertHeld();
+  Tell(PassNews(PassNews::Kind::Finished));
+}
 
 // The window's thread is woken once for all the news that gathers until it takes them, so that a
 // fast pass cannot flood its queue. The pass keeps at most kNewsBacklog pieces ahead of the window,
@@ -218,8 +242,8 @@ void WindowRun::Finished() { Tell(PassNews(PassNews::Kind::Finished)); }
 void WindowRun::Tell(PassNews news) {
   bool wake = false;
   {
-    std::unique_lock lock(news_mutex_);
-    news_taken_.wait(lock, [this] { return news_.size() < kNewsBacklog || stop_; });
+    const MutexLock lock(news_mutex_);
+    while (Backlogged()) news_taken_.Wait(news_mutex_);
     wake = news_.empty();
     // Only the latest of the readings that wait is worth showing.
     if (news.kind == PassNews::Kind::Read && !news_.empty() &&
@@ -232,37 +256,42 @@ void WindowRun::Tell(PassNews news) {
   if (wake) controls_.WakeWindowThread();
 }
 
+// The pass waits while the window is that far behind, unless it is to stop.
+bool WindowRun::Backlogged() const { return news_.size() >= kNewsBacklog && !stop_; }
+
 void WindowRun::TakePassNews() {
   std::vector<PassNews> taken;
   {
-    const std::lock_guard lock(news_mutex_);
+    const MutexLock lock(news_mutex_);
     taken.swap(news_);
   }
-  news_taken_.notify_all();
-  for (PassNews& news : taken) {
-    switch (news.kind) {
-      case PassNews::Kind::Read:
-        if (news.of > 0)
-          ShowPassProgress(kReadingShare * static_cast<double>(news.position) /
-                           static_cast<double>(news.of));
-        break;
-      case PassNews::Kind::Position:
-        controls_.ShowPosition(news.position);
-        ShowPassProgress(kReadingShare + (1 - kReadingShare) * static_cast<double>(news.position) /
-                                             static_cast<double>(news.of));
-        break;
-      case PassNews::Kind::Busy:
-        ShowBusy(news.busy);
-        break;
-      case PassNews::Kind::Finished:
-      case PassNews::Kind::Failed:
-      case PassNews::Kind::Interrupted:
-        outcome_ = std::move(news);
-        break;
-      case PassNews::Kind::Ended:
-        EndPass();
-        break;
-    }
+  news_taken_.SignalAll();
+  for (PassNews& news : taken) ShowNews(news);
+}
+
+void WindowRun::ShowNews(PassNews& news) {
+  switch (news.kind) {
+    case PassNews::Kind::Read:
+      if (news.of > 0)
+        ShowPassProgress(kReadingShare * static_cast<double>(news.position) /
+                         static_cast<double>(news.of));
+      break;
+    case PassNews::Kind::Position:
+      controls_.ShowPosition(news.position);
+      ShowPassProgress(kReadingShare + (1 - kReadingShare) * static_cast<double>(news.position) /
+                                           static_cast<double>(news.of));
+      break;
+    case PassNews::Kind::Busy:
+      ShowBusy(news.busy);
+      break;
+    case PassNews::Kind::Finished:
+    case PassNews::Kind::Failed:
+    case PassNews::Kind::Interrupted:
+      outcome_ = std::move(news);
+      break;
+    case PassNews::Kind::Ended:
+      EndPass();
+      break;
   }
 }
 

@@ -1,25 +1,32 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/run_paths.h"
+#include "base/mutex.h"
+#include "base/thread_role.h"
 #include "convert/conversion_state.h"
 #include "convert/pass_listener.h"
 #include "output/output_folder_lock.h"
 #include "platform/env.h"
 
 namespace tomil {
+
+// The window's thread, which paints and takes input: the thread that made the window and runs its
+// loop. What only it touches is GUARDED_BY(window_thread), and WindowRun's entry points
+// REQUIRES(window_thread). The program's main takes the role before it makes the window; a
+// window's code that the toolkit calls (an event, a message, a queued call, which the analysis
+// cannot follow) says where it runs with window_thread.AssertHeld().
+extern ThreadRole window_thread;
 
 // What a run of the window starts from: the program's own path (asked for only when the window is
 // first activated, so that a failure to find it is reported like any other) and the arguments
@@ -41,7 +48,7 @@ struct RunProgress {
 
 // What the run asks of the window's controls. Each window toolkit implements it with its own
 // widgets; the order of the calls is WindowRun's alone. Texts are UTF-8. Everything but
-// WakeWindowThread is called on the window's thread.
+// WakeWindowThread is called on the window's thread (window_thread).
 class WindowControls {
  public:
   virtual ~WindowControls() = default;
@@ -104,21 +111,21 @@ class WindowRun : private PassListener {
 
   // The window was activated. Only the first activation starts the run; returning to the window
   // later, for instance when a failure report closes, leaves it idle.
-  void FormActivate();
-  void Button1Click();
-  void Button2Click();
+  void FormActivate() REQUIRES(window_thread);
+  void Button1Click() REQUIRES(window_thread);
+  void Button2Click() REQUIRES(window_thread);
   // The user or the system asks the window to close. Says whether it may close now; while a pass
   // runs it may not: the pass is asked to stop, and the window is closed when it has.
-  bool CloseRequested();
+  bool CloseRequested() REQUIRES(window_thread);
   // On the window's thread, after WakeWindowThread: shows what the pass told since the last call,
   // and ends the pass's run when it is over.
-  void TakePassNews();
+  void TakePassNews() REQUIRES(window_thread) EXCLUDES(news_mutex_);
   // Stops a running pass and waits for its thread, without showing anything more.
-  void StopPass();
+  void StopPass() REQUIRES(window_thread) EXCLUDES(news_mutex_);
   // Whether a pass has been started and its end not yet taken by TakePassNews.
-  bool PassRunning() const { return running_; }
+  bool PassRunning() const REQUIRES(window_thread) { return running_; }
   // The program's exit status once its window has closed (see kWindowFailedStatus).
-  int ExitStatus() const { return exit_status_; }
+  int ExitStatus() const REQUIRES(window_thread) { return exit_status_; }
 
  private:
   // What the pass tells the window, in order.
@@ -135,64 +142,75 @@ class WindowRun : private PassListener {
     std::uint64_t of = 0;
   };
 
-  // On the pass's thread.
+  // On the pass's thread. The listener's calls come from ConvertTree through PassListener, which
+  // the analysis cannot follow: they say where they run.
   void SourceRead(std::uint64_t bytes, std::uint64_t total) override;
   void PersonStarted(std::size_t position, std::size_t count) override;
   void BusyChanged(bool busy) override;
   void Finished() override;
-  void RunPass();
-  void Tell(PassNews news);
-  void RequestStop();
+  void RunPass(Folder* output_folder, bool output_folder_held) REQUIRES(pass_thread_);
+  void Tell(PassNews news) REQUIRES(pass_thread_) EXCLUDES(news_mutex_);
+  bool Backlogged() const REQUIRES(news_mutex_);
 
   // On the window's thread.
-  void TakeNextExport();
-  bool ShowExport(std::size_t number);
-  void RunAgain();
-  void OpenOutputFolder();
-  void ExportFailed(const std::string& message);
-  void ShowPassProgress(double share);
-  void ShowBusy(bool busy);
-  void EndPass();
-  void Report(const std::string& message);
+  void RequestStop() REQUIRES(window_thread) EXCLUDES(news_mutex_);
+  void StartPass() REQUIRES(window_thread);
+  void TakeNextExport() REQUIRES(window_thread);
+  bool ShowExport(std::size_t number) REQUIRES(window_thread);
+  void RunAgain() REQUIRES(window_thread);
+  void OpenOutputFolder() REQUIRES(window_thread);
+  void ExportFailed(const std::string& message) REQUIRES(window_thread);
+  void ShowPassProgress(double share) REQUIRES(window_thread);
+  void ShowNews(PassNews& news) REQUIRES(window_thread);
+  void ShowBusy(bool busy) REQUIRES(window_thread);
+  void EndPass() REQUIRES(window_thread);
+  void Report(const std::string& message) REQUIRES(window_thread);
+
+  // The thread a pass runs on, which WindowRun starts and joins (one role for the passes of every
+  // run: it tells the pass's thread from the window's).
+  static ThreadRole pass_thread_;
 
   WindowStart start_;
   WindowControls& controls_;
-  // Touched by the pass's thread only while a pass runs, by the window's thread otherwise.
+  // Touched by the pass's thread only while a pass runs, by the window's thread otherwise: the
+  // window's thread writes it before it starts the pass's thread and reads it again only after it
+  // joined it (EndPass), an order the analysis cannot see, hence no role.
   ConversionState state_;
 
-  std::mutex news_mutex_;
-  std::condition_variable news_taken_;
-  std::vector<PassNews> news_;  // guarded by news_mutex_
-  // Set under news_mutex_, so that a pass waiting in Tell sees it.
+  Mutex news_mutex_;
+  CondVar news_taken_;
+  std::vector<PassNews> news_ GUARDED_BY(news_mutex_);
+  // The pass looks at it between persons without the lock (it is an atomic); it is set under
+  // news_mutex_ all the same, so that a pass waiting in Tell cannot miss it.
   std::atomic<bool> stop_{false};
-  std::thread pass_;
+  std::thread pass_ GUARDED_BY(window_thread);
 
   // The output folder and its lock, taken before a pass and held until its end, as the command
-  // line holds them: the pass's while it runs, the window's thread's otherwise.
-  std::unique_ptr<Folder> output_folder_;
-  std::unique_ptr<OutputFolderLock> output_lock_;
+  // line holds them. The pass gets the folder from StartPass; the window's thread lets both go
+  // only after it joined the pass's thread.
+  std::unique_ptr<Folder> output_folder_ GUARDED_BY(window_thread);
+  std::unique_ptr<OutputFolderLock> output_lock_ GUARDED_BY(window_thread);
 
-  // The window's thread's own.
   // The run's exports (arguments), the one at hand, and those still to take or failed, by number.
-  std::vector<std::string> exports_;
-  std::size_t at_hand_ = 0;
+  std::vector<std::string> exports_ GUARDED_BY(window_thread);
+  std::size_t at_hand_ GUARDED_BY(window_thread) = 0;
   // The export at hand is shown and waits for Button1.
-  bool at_hand_waits_ = false;
-  std::deque<std::size_t> queued_;
-  std::vector<std::size_t> failed_;
+  bool at_hand_waits_ GUARDED_BY(window_thread) = false;
+  std::deque<std::size_t> queued_ GUARDED_BY(window_thread);
+  std::vector<std::size_t> failed_ GUARDED_BY(window_thread);
   // Exports taken in this round (the first one, or the one Button1 ran again) before the one at
   // hand, and of how many, for the run's progress.
-  std::size_t round_done_ = 0;
-  std::size_t round_size_ = 0;
+  std::size_t round_done_ GUARDED_BY(window_thread) = 0;
+  std::size_t round_size_ GUARDED_BY(window_thread) = 0;
   // TakeNextExport is taking the exports in turn: a Button1 it pressed leaves going on to it.
-  bool taking_ = false;
-  bool activated_ = false;
-  bool busy_ = false;
-  bool running_ = false;
-  bool closing_ = false;
+  bool taking_ GUARDED_BY(window_thread) = false;
+  bool activated_ GUARDED_BY(window_thread) = false;
+  bool busy_ GUARDED_BY(window_thread) = false;
+  bool running_ GUARDED_BY(window_thread) = false;
+  bool closing_ GUARDED_BY(window_thread) = false;
   // How the running pass ended (Finished, Failed or Interrupted), once told.
-  PassNews outcome_{PassNews::Kind::Finished};
-  int exit_status_ = 0;
+  PassNews outcome_ GUARDED_BY(window_thread) = PassNews(PassNews::Kind::Finished);
+  int exit_status_ GUARDED_BY(window_thread) = 0;
 };
 
 }  // namespace tomil

@@ -31,6 +31,7 @@
 #include "app/window_sources.h"
 #include "app/window_title.h"
 #include "base/errors.h"
+#include "base/thread_role.h"
 #include "base/translation.h"
 #include "base/utf8_path.h"
 #include "output/own_files.h"
@@ -50,19 +51,26 @@ constexpr int kTimeoutMs = 20000;
 
 // One application for the whole test program. It is made only when tests run, so that listing
 // them needs no display. Closing a window must not end it: the tests look at the window after.
+// The tests run on the thread that made it, which plays the window's thread, as the program's
+// main does.
 class ApplicationEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     application_ = std::make_unique<QApplication>(argc_, argv_);
     QApplication::setQuitOnLastWindowClosed(false);
+    window_thread_.emplace(window_thread);
   }
-  void TearDown() override { application_.reset(); }
+  void TearDown() override {
+    window_thread_.reset();
+    application_.reset();
+  }
 
  private:
   int argc_ = 1;
   char name_[19] = "tomil_window_tests";
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QApplication> application_;
+  std::optional<ThreadRoleScope> window_thread_;
 };
 
 [[maybe_unused]] ::testing::Environment* const kApplication =

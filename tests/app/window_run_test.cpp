@@ -22,6 +22,7 @@
 #include "app/program_title.h"
 #include "app/window_sources.h"
 #include "base/errors.h"
+#include "base/thread_role.h"
 #include "base/utf8_path.h"
 #include "output/own_files.h"
 #include "platform/platform.h"
@@ -165,6 +166,8 @@ struct Window {
     }
   }
 
+  // The test's thread plays the window's for the run's whole life.
+  ThreadRoleScope window_thread_role{window_thread};
   FakeControls controls;
   WindowRun run;
 };
