@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "app/program_title.h"
 #include "app/window_title.h"
 #include "base/translation.h"
 
@@ -121,7 +122,7 @@ TForm1::TForm1(WindowStart start, QWidget* parent)
     : QWidget(parent), run_(std::move(start), *this) {
   InitWindowResources();
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Tomil. XML Converter "));
+  setWindowTitle(FromUtf8(std::string(kWindowCaption)));
   setWindowIcon(QIcon(QStringLiteral(":/tomil/window-icon.png")));
   setFont(WindowFont(kWindowFontPixels));
   QPalette colours = palette();
@@ -224,7 +225,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   if (run_.CloseRequested()) return;
   event->ignore();
   // TRANSLATORS: %s is the window's caption, which ends in a blank.
-  setWindowTitle(FromUtf8(Format(Translate("%s— stopping…"), "Tomil. XML Converter ")));
+  setWindowTitle(FromUtf8(Format(Translate("%s— stopping…"), std::string(kWindowCaption))));
 }
 
 void TForm1::FitOuterSize() {

@@ -201,7 +201,7 @@ TForm1::TForm1(HINSTANCE instance, WindowStart start)
   InitCommonControlsEx(&controls);
   [[maybe_unused]] static const ATOM registered = RegisterFormClass(instance, &TForm1::WindowProc);
   // The controls are made in WM_CREATE, which stores form_ first.
-  CreateWindowExW(0, kClassName, Widen("Tomil. XML Converter ").c_str(), WS_OVERLAPPEDWINDOW,
+  CreateWindowExW(0, kClassName, Widen(std::string(kWindowCaption)).c_str(), WS_OVERLAPPEDWINDOW,
                   kOuterPlace.left, kOuterPlace.top, kOuterPlace.right - kOuterPlace.left,
                   kOuterPlace.bottom - kOuterPlace.top, nullptr, nullptr, instance, this);
 }
@@ -391,7 +391,8 @@ void TForm1::OnActivate(WPARAM wParam) {
 
 void TForm1::ShowStopping() {
   // TRANSLATORS: %s is the window's caption, which ends in a blank.
-  SetWindowTextW(form_, Widen(Format(Translate("%s— stopping…"), "Tomil. XML Converter ")).c_str());
+  SetWindowTextW(form_,
+                 Widen(Format(Translate("%s— stopping…"), std::string(kWindowCaption))).c_str());
 }
 
 void TForm1::ShowPaths(const std::string& source, const std::string& summary) {

@@ -7,6 +7,9 @@
 
 namespace tomil {
 
+// The window's caption, as the converter has always shown it (the blank at its end included).
+inline constexpr std::string_view kWindowCaption = "Tomil. XML Converter ";
+
 // The application's title, which captions its failure reports: the program file's name up to its
 // first dot, in lower case after its first letter ("/opt/bin/TomilConv.x86" gives "Tomilconv").
 // UTF-8 in and out. Lower case covers the Latin, Greek and Cyrillic letters (the scripts a program
