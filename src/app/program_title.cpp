@@ -16,24 +16,6 @@ Utf8Character DecodeAt(std::string_view text, std::size_t at) {
   return DecodeUtf8(begin + at, begin + text.size());
 }
 
-void Encode(char32_t character, std::string& out) {
-  if (character < 0x80) {
-    out += static_cast<char>(character);
-  } else if (character < 0x800) {
-    out += static_cast<char>(0xC0 | (character >> 6));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    out += static_cast<char>(0xE0 | (character >> 12));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (character >> 18));
-    out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  }
-}
-
 bool In(char32_t character, char32_t first, char32_t last) {
   return character >= first && character <= last;
 }
@@ -103,7 +85,7 @@ std::string ProgramTitle(std::string_view programFile, PathStyle style) {
       title += name[at++];
       continue;
     }
-    Encode(at == 0 ? decoded.code : LowerCase(decoded.code), title);
+    AppendUtf8(at == 0 ? decoded.code : LowerCase(decoded.code), title);
     at += decoded.size;
   }
   return title;

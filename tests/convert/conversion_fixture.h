@@ -27,6 +27,7 @@
 #include "output/output_record.h"
 #include "output/own_files.h"
 #include "testing/scratch_dir.h"
+#include "text/utf8.h"
 #include "text/windows1251.h"
 #include "xml/xml_document.h"
 #include "xml/xml_node.h"
@@ -106,16 +107,7 @@ inline std::string FromWindows1251(std::string_view bytes) {
   for (unsigned char byte : bytes) {
     const char32_t code = byte < 0x80 ? byte : Windows1251().upper[byte - 0x80];
     if (byte >= 0x80 && code == 0) throw std::runtime_error("not windows-1251 text");
-    if (code < 0x80) {
-      text += static_cast<char>(code);
-    } else if (code < 0x800) {
-      text += static_cast<char>(0xC0 | (code >> 6));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | (code >> 12));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    AppendUtf8(code, text);
   }
   return text;
 }

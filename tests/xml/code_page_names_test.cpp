@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "text/code_page_tables.h"
+#include "text/utf8.h"
 #include "xml/xml_encoding.h"
 
 namespace tomil::xml_internal {
@@ -33,21 +34,6 @@ std::string Decode(xmlCharEncodingHandler& handler, const std::string& bytes) {
   }
   out.resize(static_cast<std::size_t>(out_size));
   return out;
-}
-
-std::string Utf8(char32_t code) {
-  std::string text;
-  if (code < 0x80) {
-    text += static_cast<char>(code);
-  } else if (code < 0x800) {
-    text += static_cast<char>(0xC0 | (code >> 6));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    text += static_cast<char>(0xE0 | (code >> 12));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return text;
 }
 
 class CountingListener final : public Windows1251Listener {
@@ -77,7 +63,7 @@ TEST(CodePageNames, EveryNameFindsItsPagesTableWhateverItsCase) {
       const char32_t code = byte < 0x80 ? static_cast<char32_t>(byte) : page.upper[byte - 0x80];
       if (code == 0) continue;
       bytes += static_cast<char>(byte);
-      expected += Utf8(code);
+      AppendUtf8(code, expected);
     }
     // Ours, not libxml2's converter of the same name: ours tell the listener what they read.
     CountingListener counted;
