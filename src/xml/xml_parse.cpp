@@ -269,11 +269,10 @@ void Record(ParseState& state, const xmlError* error) {
   if (state.error.empty()) state.error = ParseErrorText(*error);
 }
 
-// An error as libxml2's pull parser, which read the sources before, tells it, with the texts it
+// An error as libxml2's pull parser, which read the sources before, told it, with the name it
 // points to.
 struct PullParserError {
   xmlError error{};
-  std::string message;
   std::string name;
 };
 
@@ -295,8 +294,9 @@ void PlaceAtTheEnd(const xmlParserCtxt& parser, xmlError& error) {
 
 // The push parser tells a source that ends before its element does, or holds none, as "extra
 // content at the end of the document" where it stopped, and one that starts with no element as
-// "empty"; the pull parser told these as below, which is what they are, and every reader of these
-// errors knows its words. Returns error, or the replacement filled in.
+// "empty"; the pull parser told them as an element not finished and as a document without one,
+// which is what they are, and every reader of these errors knows those words. Returns error, or the
+// replacement filled in.
 const xmlError* AsThePullParserTellsIt(const xmlParserCtxt& parser, const ParseState& state,
                                        const xmlError* error, PullParserError& replacement) {
   if (error == nullptr || error->domain != XML_FROM_PARSER) return error;
@@ -313,14 +313,7 @@ const xmlError* AsThePullParserTellsIt(const xmlParserCtxt& parser, const ParseS
     replacement.error.code = XML_ERR_TAG_NOT_FINISHED;
     replacement.error.str1 = replacement.name.data();
     replacement.error.int1 = state.open_lines.back();
-    replacement.message = "Premature end of data in tag " + replacement.name + " line " +
-                          std::to_string(state.open_lines.back()) + "\n";
-  } else if (state.read == 0) {
-    replacement.message = "Document is empty\n";
-  } else {
-    replacement.message = "Start tag expected, '<' not found\n";
   }
-  replacement.error.message = replacement.message.data();
   return &replacement.error;
 }
 
